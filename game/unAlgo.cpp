@@ -1,0 +1,362 @@
+#include "game/unAlgo.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Every straight line of the box along the 13 axes that can hold a run of 3,
+// as cell indices from wall to wall. Built once; FindLines scans each line for
+// runs instead of walking from every cube in 26 directions.
+struct TLine {
+    std::array<int, BoardSize> cells;
+    int length;
+};
+
+std::vector<TLine> BuildLines()
+{
+    std::vector<TLine> lines;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                // One direction of each opposite pair: first non-zero step positive.
+                const int first = dx != 0 ? dx : (dy != 0 ? dy : dz);
+                if (first <= 0)
+                    continue;
+                for (int x = 1; x <= BoardSize; ++x)
+                    for (int y = 1; y <= BoardSize; ++y)
+                        for (int z = 1; z <= BoardSize; ++z) {
+                            if (TBoard::Inside(x - dx, y - dy, z - dz))
+                                continue; // not the start of a line
+                            TLine line{{}, 0};
+                            for (int cx = x, cy = y, cz = z; TBoard::Inside(cx, cy, cz);
+                                 cx += dx, cy += dy, cz += dz)
+                                line.cells[line.length++] = TBoard::Index(cx, cy, cz);
+                            if (line.length >= 3)
+                                lines.push_back(line);
+                        }
+            }
+    return lines;
+}
+
+const std::vector<TLine> &Lines()
+{
+    static const std::vector<TLine> lines = BuildLines();
+    return lines;
+}
+
+// Score and level come from files too, so the product may exceed 32 bits; the
+// score stops at the largest value instead of wrapping to a negative one.
+int AddScore(int score, int level, int count)
+{
+    const long long sum = static_cast<long long>(score) + static_cast<long long>(level) * count;
+    return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+}
+
+} // namespace
+
+int TBoard::OccupiedCount() const
+{
+    int n = 0;
+    for (const TCell &c : Cells)
+        n += c.Occupied ? 1 : 0;
+    return n;
+}
+
+TLinesResult FindLines(TBoard &board)
+{
+    for (TCell &c : board.Cells) {
+        c.Selected = false;
+        c.LineMark = false;
+        c.DeleteMark = false;
+    }
+    for (const TLine &line : Lines()) {
+        int start = 0;
+        while (start < line.length) {
+            const TCell &s = board.Cells[line.cells[start]];
+            int end = start + 1;
+            if (s.Occupied)
+                while (end < line.length) {
+                    const TCell &c = board.Cells[line.cells[end]];
+                    if (!c.Occupied || c.Color != s.Color)
+                        break;
+                    ++end;
+                }
+            if (s.Occupied && end - start >= 3)
+                for (int i = start; i < end; ++i)
+                    board.Cells[line.cells[i]].DeleteMark = true;
+            start = end;
+        }
+    }
+    TLinesResult r;
+    for (const TCell &c : board.Cells)
+        r.count += c.DeleteMark ? 1 : 0;
+    r.found = r.count != 0;
+    return r;
+}
+
+bool GravityStep(TBoard &board)
+{
+    bool moved = false;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 2; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z) {
+                TCell &c = board(x, y, z);
+                TCell &b = board(x, y - 1, z);
+                if (c.Occupied && !b.Occupied) {
+                    b.Occupied = true;
+                    c.Occupied = false;
+                    b.Selected = c.Selected;
+                    c.Selected = false;
+                    b.Color = c.Color;
+                    moved = true;
+                }
+            }
+    return moved;
+}
+
+int TurnPeriod(int level)
+{
+    double f = 1.0;
+    for (int i = 0; i < level; ++i)
+        f *= 0.9;
+    return static_cast<int>(std::lround(f * 10000.0));
+}
+
+TGame::TGame(TGameHost &host) : FHost(host)
+{
+    FHost.GameTimer().OnTimer = [this] { GameTimerTimer(); };
+    FHost.ScrollTimer().OnTimer = [this] { ScrollTimerTimer(); };
+    FHost.DeleteTimer().OnTimer = [this] { DeleteTimerTimer(); };
+    Randomize();
+}
+
+void TGame::SetProgress(int value)
+{
+    FProgress = value < 0 ? 0 : (value > 100 ? 100 : value);
+}
+
+void TGame::Randomize()
+{
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    Seed(static_cast<std::uint32_t>(now ^ (now >> 32)));
+}
+
+void TGame::Seed(std::uint32_t seed)
+{
+    FRng.seed(seed);
+}
+
+int TGame::Random(int n)
+{
+    return std::uniform_int_distribution<int>(0, n - 1)(FRng);
+}
+
+void TGame::GenerateColors()
+{
+    for (TColor &c : NextColors)
+        c = Palette[Random(static_cast<int>(Palette.size()))];
+}
+
+bool TGame::DropNewCubes()
+{
+    int free = 0;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            free += Board(x, BoardSize, z).Occupied ? 0 : 1;
+    if (free == 0)
+        return false;
+    const int wanted = free < 6 ? free : 6;
+    int placed = 0;
+    while (placed < wanted) {
+        const int x = Random(BoardSize) + 1;
+        const int z = Random(BoardSize) + 1;
+        TCell &c = Board(x, BoardSize, z);
+        if (c.Occupied)
+            continue;
+        c.Occupied = true;
+        c.Color = NextColors[placed];
+        ++placed;
+    }
+    return true;
+}
+
+void TGame::ResetBoard()
+{
+    Level = 1;
+    Score = 0;
+    Turns = 0;
+    for (TCell &c : Board.Cells) {
+        c.Selected = false;
+        c.Occupied = false;
+        c.Color = EmptyColor;
+    }
+}
+
+void TGame::New()
+{
+    if (FShutDown)
+        return;
+    ResetBoard();
+    FHost.EnableNext(true);
+    FHost.EnableUndo(false);
+    FHost.ShowBoard();
+    FHost.ResetView();
+    FHost.ShowLevel();
+    FHost.ShowScore();
+    SetProgress(100);
+    FHost.ShowProgress();
+    FHost.GameTimer().Start();
+    FHost.GameTimer().SetInterval(FirstTurnPeriod);
+    GenerateColors();
+    DropNewCubes();
+    GenerateColors();
+    FHost.ScrollTimer().Start();
+}
+
+void TGame::WaitWhileRunning(TTimer &timer)
+{
+    while (timer.Enabled() && !FShutDown)
+        FHost.ProcessEvents();
+}
+
+void TGame::Next()
+{
+    if (FShutDown)
+        return;
+    FHost.HideTargetArrow();
+    MoveDone = false;
+    FHost.EnableNext(false);
+    FHost.EnableUndo(false);
+    FHost.GameTimer().Stop();
+    SetProgress(100);
+    FHost.ShowProgress();
+    ++Turns;
+
+    bool scored = false;
+    for (;;) {
+        WaitWhileRunning(FHost.DeleteTimer());
+        if (FShutDown)
+            return;
+        const TLinesResult lines = FindLines(Board);
+        if (!lines.found)
+            break;
+        Score = AddScore(Score, Level, lines.count);
+        FHost.ShowScore();
+        scored = true;
+        FHost.ShowBoard();
+        FHost.DeleteTimer().Start();
+    }
+
+    if (!scored) {
+        if (!DropNewCubes()) {
+            GameOver();
+            return;
+        }
+        GenerateColors();
+    }
+    FHost.ShowBoard();
+    FHost.ScrollTimer().Start();
+
+    for (;;) {
+        WaitWhileRunning(FHost.ScrollTimer());
+        if (FShutDown)
+            return;
+        const TLinesResult lines = FindLines(Board);
+        if (!lines.found)
+            break;
+        Score = AddScore(Score, Level, lines.count);
+        FHost.ShowScore();
+        FHost.ShowBoard();
+        FHost.DeleteTimer().Start();
+        WaitWhileRunning(FHost.DeleteTimer());
+        if (FShutDown)
+            return;
+    }
+
+    FHost.GameTimer().SetInterval(TurnPeriod(LevelForTurns(Turns)));
+    Level = LevelForTurns(Turns);
+    FHost.ShowLevel();
+    FHost.GameTimer().Start();
+    FHost.EnableNext(true);
+}
+
+void TGame::GameOver()
+{
+    FHost.FinishGame();
+    FHost.EnableNext(false);
+    FHost.EnableUndo(false);
+    for (TCell &c : Board.Cells)
+        c.Occupied = false;
+    FHost.ShowBoard();
+    FHost.ScrollTimer().Stop();
+}
+
+void TGame::Undo()
+{
+    if (FShutDown)
+        return;
+    Board = UndoBoard;
+    FHost.HideTargetArrow();
+    FHost.ShowBoard();
+    MoveDone = false;
+}
+
+void TGame::GameTimerTimer()
+{
+    SetProgress(FProgress - 10);
+    FHost.ShowProgress();
+    if (FProgress != 0)
+        return;
+    Next();
+    SetProgress(100);
+    FHost.ShowProgress();
+}
+
+void TGame::ScrollTimerTimer()
+{
+    if (!GravityStep(Board))
+        FHost.ScrollTimer().Stop();
+    FHost.ShowBoard();
+}
+
+void TGame::DeleteTimerTimer()
+{
+    if (DeleteTicks == 4) {
+        DeleteTicks = 0;
+        FHost.DeleteTimer().Stop();
+        for (TCell &c : Board.Cells)
+            if (c.DeleteMark)
+                c.Occupied = false;
+        FHost.ShowBoard();
+        FHost.ScrollTimer().Start();
+    } else {
+        ++DeleteTicks;
+        FlashPhase = !FlashPhase;
+        FHost.ShowDeleteFlash();
+    }
+}
+
+void TGame::StartLoadedGame()
+{
+    Level = LevelForTurns(Turns);
+    FHost.GameTimer().SetInterval(TurnPeriod(Level));
+    SetProgress(100);
+    FHost.ShowProgress();
+    FHost.ShowScore();
+    FHost.ShowLevel();
+    FHost.ShowBoard();
+    GenerateColors();
+    FHost.GameTimer().Start();
+    FHost.EnableNext(true);
+}
+
+void TGame::Shutdown()
+{
+    FShutDown = true;
+    FHost.GameTimer().Stop();
+    FHost.ScrollTimer().Stop();
+    FHost.DeleteTimer().Stop();
+}

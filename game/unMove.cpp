@@ -1,0 +1,169 @@
+#include "game/unMove.h"
+
+#include <cstdlib>
+
+int ColumnHeight(const TBoard &board, int x, int z)
+{
+    for (int y = BoardSize; y >= 1; --y)
+        if (board(x, y, z).Occupied)
+            return y;
+    return 0;
+}
+
+bool IsCovered(const TBoard &board, const TCellRef &cell)
+{
+    for (int y = cell.Y + 1; y <= BoardSize; ++y)
+        if (board(cell.X, y, cell.Z).Occupied)
+            return true;
+    return false;
+}
+
+TMoves::TMoves(TGame &game, TMoveView &view, TTimer &flashTimer)
+    : FGame(game), FView(view), FFlash(flashTimer)
+{
+    FFlash.OnTimer = [this] { FlashTimerTimer(); };
+}
+
+namespace {
+int Clamp16(int v) { return v < 1 ? 1 : (v > BoardSize ? BoardSize : v); }
+} // namespace
+
+void TMoves::Steer(int x, int y, int yaw)
+{
+    // Which board index a pointer step along x / y changes, and with which sign,
+    // so that "right" and "up" on the screen stay right and away from the camera.
+    int *alongX = nullptr, *alongY = nullptr;
+    int signX = 0, signY = 0;
+    if (yaw > -45 && yaw < 45) {
+        alongX = &TargetX, signX = 1, alongY = &TargetZ, signY = 1;
+    } else if (yaw > -135 && yaw < -45) {
+        alongX = &TargetZ, signX = -1, alongY = &TargetX, signY = 1;
+    } else if (yaw > 45 && yaw < 135) {
+        alongX = &TargetZ, signX = 1, alongY = &TargetX, signY = -1;
+    } else if ((yaw > 135 && yaw < 200) || (yaw > -200 && yaw < -135)) {
+        alongX = &TargetX, signX = -1, alongY = &TargetZ, signY = -1;
+    }
+    if (alongX) {
+        if (std::abs(StepMouseX - x) >= 20) {
+            const int s = x > StepMouseX ? 1 : -1;
+            *alongX = Clamp16(*alongX + signX * s);
+            StepMouseX = x;
+            if (ArrowVisible)
+                Recolour();
+        }
+        if (std::abs(StepMouseY - y) >= 20) {
+            const int t = y < StepMouseY ? 1 : -1;
+            *alongY = Clamp16(*alongY + signY * t);
+            StepMouseY = y;
+            if (ArrowVisible)
+                Recolour();
+        }
+    }
+    PlaceArrow();
+    FGame.Host().ShowBoard();
+}
+
+void TMoves::Recolour()
+{
+    // Only cells of the board are read: an index still 0 leaves the colour alone.
+    if (!TargetValid())
+        return;
+    ArrowColor = FGame.Board(TargetX, BoardSize, TargetCellZ()).Occupied ? clRed : clLime;
+}
+
+void TMoves::PlaceArrow()
+{
+    ArrowLayer = TargetValid() ? ColumnHeight(FGame.Board, TargetX, TargetCellZ()) : 0;
+    FView.ArrowChanged();
+}
+
+void TMoves::Press(std::optional<TCellRef> picked)
+{
+    PickedCube = picked;
+    if (FGame.MoveDone) {
+        FView.ShowMessage(1);
+        return;
+    }
+    std::optional<TCellRef> selected;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                if (FGame.Board(x, y, z).Selected)
+                    selected = TCellRef{x, y, z};
+    if (selected)
+        Drop(*selected);
+    else if (PickedCube)
+        PickUp(*PickedCube);
+    else
+        ClearSelection();
+}
+
+void TMoves::Drop(const TCellRef &s)
+{
+    if (ArrowColor == clRed || !TargetValid())
+        return;
+    const int tx = TargetX, tz = TargetCellZ();
+    int lowest = 0;
+    for (int y = 1; y <= BoardSize && lowest == 0; ++y)
+        if (!FGame.Board(tx, y, tz).Occupied)
+            lowest = y;
+    if (lowest == 0)
+        return;
+    TCell &from = FGame.Board(s.X, s.Y, s.Z);
+    TCell &to = FGame.Board(tx, lowest, tz);
+    from.Occupied = false;
+    to.Occupied = true;
+    to.Color = from.Color;
+    FFlash.Stop();
+    for (TCell &c : FGame.Board.Cells)
+        c.Selected = false;
+    ArrowVisible = false;
+    FView.ArrowChanged();
+    FGame.Host().ShowBoard();
+    FGame.MoveDone = true;
+}
+
+void TMoves::PickUp(const TCellRef &g)
+{
+    if (!TBoard::Inside(g.X, g.Y, g.Z))
+        return;
+    if (IsCovered(FGame.Board, g)) {
+        FView.ShowMessage(2);
+        return;
+    }
+    for (TCell &c : FGame.Board.Cells)
+        c.Selected = false;
+    FGame.UndoBoard = FGame.Board;
+    FGame.Board(g.X, g.Y, g.Z).Selected = true;
+    ArrowVisible = true;
+    FView.ArrowChanged();
+    FGame.Host().ShowBoard();
+    FGame.Host().EnableUndo(true);
+    FFlash.Start();
+}
+
+void TMoves::ClearSelection()
+{
+    FFlash.Stop();
+    for (TCell &c : FGame.Board.Cells)
+        c.Selected = false;
+    ArrowVisible = false;
+    FView.ArrowChanged();
+    FGame.Host().ShowBoard();
+}
+
+void TMoves::FlashTimerTimer()
+{
+    FGame.FlashPhase = !FGame.FlashPhase;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                if (FGame.Board(x, y, z).Selected)
+                    FView.SetCubeVisible({x, y, z}, FGame.FlashPhase);
+}
+
+void TMoves::HideTargetArrow()
+{
+    ArrowVisible = false;
+    FView.ArrowChanged();
+}

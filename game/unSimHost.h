@@ -1,0 +1,108 @@
+// A host without a window: a simulated clock that runs timer ticks and scripted
+// actions in time order, and a record of every host operation with its time.
+// Whole games play on it in microseconds; tests, the soak player and the
+// benchmarks use it.
+#pragma once
+
+#include "game/unAlgo.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TSimClock;
+
+class TSimTimer : public TTimer {
+public:
+    TSimTimer(TSimClock &clock, std::string name, int interval);
+    const std::string &Name() const { return FName; }
+    bool Armed() const { return FArmed; }
+    std::int64_t Due() const { return FDue; }
+    std::int64_t ArmSeq() const { return FSeq; }
+    void Tick(); // called by the clock when due
+
+protected:
+    void Arm(int interval) override;
+    void Disarm() override;
+
+private:
+    TSimClock &FClock;
+    std::string FName;
+    bool FArmed = false;
+    std::int64_t FDue = 0;
+    std::int64_t FSeq = 0;
+};
+
+class TSimClock {
+public:
+    std::int64_t Now() const { return FNow; }
+    void Register(TSimTimer *timer) { FTimers.push_back(timer); }
+    std::int64_t NextSeq() { return ++FSeq; }
+    // A one-shot action at an absolute simulated time (ms), run in time order
+    // with the timer ticks (at equal times: actions first, in the order given).
+    void At(std::int64_t time, std::function<void()> action);
+    // Runs everything due at the earliest pending time; false if nothing is pending.
+    bool Step();
+    // Runs everything due up to and including time, then sets the clock to it.
+    void RunUntil(std::int64_t time);
+    bool Idle() const; // no armed timer, no scripted action
+
+private:
+    struct TAction {
+        std::int64_t time;
+        std::int64_t seq;
+        std::function<void()> action;
+    };
+    std::int64_t FNow = 0;
+    std::int64_t FSeq = 0;
+    std::vector<TSimTimer *> FTimers;
+    std::vector<TAction> FActions;
+};
+
+class TSimHost : public TGameHost {
+public:
+    TSimHost();
+
+    struct TRecord {
+        std::int64_t time;
+        std::string op;
+    };
+
+    void ShowBoard() override { Log("ShowBoard"); }
+    void ShowDeleteFlash() override { Log("ShowDeleteFlash"); }
+    void HideTargetArrow() override { Log("HideTargetArrow"); }
+    void ShowScore() override { Log("ShowScore"); }
+    void ShowLevel() override { Log("ShowLevel"); }
+    void ShowProgress() override { Log("ShowProgress"); }
+    void EnableNext(bool on) override { NextEnabled = on; Log(on ? "EnableNext(1)" : "EnableNext(0)"); }
+    void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
+    void ResetView() override { Log("ResetView"); }
+    void FinishGame() override;
+    void ProcessEvents() override;
+
+    TTimer &GameTimer() override { return FGameTimer; }
+    TTimer &ScrollTimer() override { return FScrollTimer; }
+    TTimer &DeleteTimer() override { return FDeleteTimer; }
+
+    TSimClock Clock;
+    std::vector<TRecord> Records;
+    bool Recording = true;
+    bool NextEnabled = false;
+    bool UndoEnabled = false;
+    int FinishedGames = 0;
+    // Scripted game-over hand-off (for example a name entry); runs inside FinishGame.
+    std::function<void()> OnFinishGame;
+    // Called after every operation and every clock step; used by invariant checkers.
+    std::function<void(const std::string &op)> OnEvent;
+
+    // Times of the records whose op equals op.
+    std::vector<std::int64_t> TimesOf(const std::string &op) const;
+
+private:
+    void Log(const char *op);
+
+    TSimTimer FGameTimer;
+    TSimTimer FScrollTimer;
+    TSimTimer FDeleteTimer;
+};

@@ -1,0 +1,45 @@
+// A timer with the semantics the turn cycle relies on:
+// - enabling a running timer, disabling a stopped one, or setting the interval it
+//   already has changes nothing;
+// - any real change (enabling, or a new interval while enabled) restarts the
+//   count, so the next tick comes one full interval later;
+// - an enabled timer ticks every interval until disabled; interval 0 never ticks.
+// Concrete timers (a QTimer in the window, a simulated clock in tests) only
+// implement Arm/Disarm; the bookkeeping lives here so that both behave alike.
+#pragma once
+
+#include <functional>
+
+class TTimer {
+public:
+    virtual ~TTimer() = default;
+
+    bool Enabled() const { return FEnabled; }
+    int Interval() const { return FInterval; }
+
+    void SetEnabled(bool on);
+    void SetInterval(int ms);
+    void Start() { SetEnabled(true); }
+    void Stop() { SetEnabled(false); }
+
+    std::function<void()> OnTimer;
+
+protected:
+    explicit TTimer(int interval) : FInterval(interval) {}
+    // Start counting a full interval from now (interval > 0).
+    virtual void Arm(int interval) = 0;
+    // Stop counting; no tick may arrive until the next Arm.
+    virtual void Disarm() = 0;
+    // The concrete timer calls this on every tick.
+    void Fire()
+    {
+        if (FEnabled && FInterval > 0 && OnTimer)
+            OnTimer();
+    }
+
+private:
+    void Rearm();
+
+    bool FEnabled = false;
+    int FInterval;
+};

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/
+# and runs each for SECONDS seconds (default 60) on a corpus kept in fuzz-corpus/.
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-60}; shift || true
+./scripts/install-deps.sh
+sanitize="-fsanitize=fuzzer-no-link,address,undefined"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTRQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
+cmake --build build-fuzz
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for f in build-fuzz/tests/fuzz/fuzz_*; do [[ -x $f ]] && targets+=("$(basename "$f")"); done
+fi
+status=0
+for t in "${targets[@]}"; do
+  corpus=fuzz-corpus/$t; mkdir -p "$corpus"
+  seeds=()
+  [[ -d tests/fuzz/seeds/$t ]] && seeds=(tests/fuzz/seeds/$t)
+  echo "== $t for ${secs}s"
+  if ! build-fuzz/tests/fuzz/$t -max_total_time="$secs" -timeout=5 -rss_limit_mb=2048 \
+       -print_final_stats=1 "$corpus" "${seeds[@]}" 2> "build-fuzz/$t.log"; then
+    status=1; tail -40 "build-fuzz/$t.log"
+  fi
+  grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' "build-fuzz/$t.log" || true
+  echo "corpus: $(find "$corpus" -type f | wc -l) files"
+done
+exit $status
