@@ -1,1 +1,213 @@
+// The pointer rules without a window: steering, pick-up, drop and the blink.
+#include "game/unMove.h"
+#include "game/unSimHost.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TRecordingView : TMoveView {
+    void SetCubeVisible(const TCellRef &cell, bool visible) override { blinks.push_back({cell, visible}); }
+    void ArrowChanged() override { ++arrowChanges; }
+    void ShowMessage(int textNumber) override { messages.push_back(textNumber); }
+    std::vector<std::pair<TCellRef, bool>> blinks;
+    std::vector<int> messages;
+    int arrowChanges = 0;
+};
+
+class Moves : public ::testing::Test {
+protected:
+    Moves()
+    {
+        game.ResetBoard();
+    }
+    void Put(int x, int y, int z, TColor c = clRed)
+    {
+        game.Board(x, y, z).Occupied = true;
+        game.Board(x, y, z).Color = c;
+    }
+    // Steers to the target column (tx, tz) from the start view by real pointer steps.
+    void SteerTo(int tx, int tz)
+    {
+        px = 100, py = 400;
+        moves.Steer(px, py, 0); // first step: (1, 1)
+        for (int i = 1; i < tx; ++i)
+            moves.Steer(px += 20, py, 0);
+        for (int i = 1; i < tz; ++i)
+            moves.Steer(px, py -= 20, 0);
+        ASSERT_EQ(moves.TargetX, tx);
+        ASSERT_EQ(moves.TargetZ, tz);
+    }
+    TSimHost host;
+    TGame game{host};
+    TRecordingView view;
+    TSimTimer flash{host.Clock, "FlashTimer", FlashPeriod};
+    TMoves moves{game, view, flash};
+    int px = 0, py = 0;
+};
+
+} // namespace
+
+TEST_F(Moves, FirstPointerMoveStepsBothIndicesIntoTheBoard)
+{
+    moves.Steer(19, 19, 0);
+    EXPECT_EQ(moves.TargetX, 1);
+    EXPECT_EQ(moves.TargetZ, 1) << "a step down from 0 is clamped to the front row";
+    EXPECT_EQ(moves.StepMouseX, 19);
+}
+
+TEST_F(Moves, OneStepPerEventAndTheNextNeedsTwentyMorePixels)
+{
+    moves.Steer(100, 100, 0);
+    moves.Steer(200, 100, 0);
+    EXPECT_EQ(moves.TargetX, 2);
+    moves.Steer(219, 100, 0);
+    EXPECT_EQ(moves.TargetX, 2);
+    moves.Steer(220, 100, 0);
+    EXPECT_EQ(moves.TargetX, 3);
+}
+
+TEST_F(Moves, StepDirectionFollowsTheSideTheCameraLooksFrom)
+{
+    struct Case {
+        int yaw;
+        int dx, dy; // pointer step
+        int targetX, targetZ; // from (3, 3)
+    };
+    const Case cases[] = {
+        {0, 20, 0, 4, 3},    {0, 0, -20, 3, 4},   {-90, 20, 0, 3, 2},  {-90, 0, -20, 4, 3},
+        {90, 20, 0, 3, 4},   {90, 0, -20, 2, 3},  {180, 20, 0, 2, 3},  {-170, 0, -20, 3, 2},
+        {45, 20, -20, 3, 3}, {-135, 20, 0, 3, 3}, {199, 20, 0, 2, 3},
+    };
+    for (const Case &c : cases) {
+        moves.TargetX = moves.TargetZ = 3;
+        moves.StepMouseX = moves.StepMouseY = 300;
+        moves.Steer(300 + c.dx, 300 + c.dy, c.yaw);
+        EXPECT_EQ(moves.TargetX, c.targetX) << "yaw " << c.yaw;
+        EXPECT_EQ(moves.TargetZ, c.targetZ) << "yaw " << c.yaw;
+        if (c.yaw == 45) {
+            EXPECT_EQ(moves.StepMouseX, 300) << "no mapping at a corner: nothing recorded";
+        }
+    }
+}
+
+TEST_F(Moves, ArrowRestsOnTheHighestCubeOfTheTargetColumn)
+{
+    SteerTo(2, 2); // column (2, 5)
+    EXPECT_EQ(moves.ArrowLayer, 0);
+    Put(2, 1, 5);
+    Put(2, 2, 5);
+    Put(2, 3, 5);
+    moves.Steer(px, py, 0);
+    EXPECT_EQ(moves.ArrowLayer, 3);
+}
+
+TEST_F(Moves, PickUpThenDropIntoTheLowestFreeCellOfTheTarget)
+{
+    Put(5, 1, 1, clBlue);
+    Put(5, 2, 1, clLime);
+    Put(1, 1, 6, clYellow);
+    game.Board(1, 1, 6).Selected = false;
+    SteerTo(1, 1); // column (1, 6): one cube in it
+
+    moves.Press(TCellRef{5, 1, 1});
+    EXPECT_EQ(view.messages, std::vector<int>{2}) << "covered cube";
+    EXPECT_FALSE(flash.Enabled());
+
+    moves.Press(TCellRef{5, 2, 1});
+    EXPECT_TRUE(game.Board(5, 2, 1).Selected);
+    EXPECT_TRUE(moves.ArrowVisible);
+    EXPECT_TRUE(host.UndoEnabled);
+    EXPECT_TRUE(flash.Enabled());
+    EXPECT_EQ(moves.ArrowColor, clSilver) << "no step since the pick: not yet recoloured";
+    for (const TCell &c : game.UndoBoard.Cells)
+        EXPECT_FALSE(c.Selected);
+
+    // Another cube under the pointer: the press drops the picked one instead.
+    moves.Press(TCellRef{1, 1, 6});
+    EXPECT_FALSE(game.Board(5, 2, 1).Occupied);
+    EXPECT_EQ(game.Board(5, 2, 1).Color, clLime) << "the left cell keeps its colour";
+    EXPECT_TRUE(game.Board(1, 2, 6).Occupied);
+    EXPECT_EQ(game.Board(1, 2, 6).Color, clLime);
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_FALSE(flash.Enabled());
+    EXPECT_FALSE(moves.ArrowVisible);
+    for (const TCell &c : game.Board.Cells)
+        EXPECT_FALSE(c.Selected);
+
+    moves.Press(TCellRef{1, 2, 6});
+    EXPECT_EQ(view.messages, (std::vector<int>{2, 1})) << "one move per turn";
+    ASSERT_TRUE(moves.PickedCube.has_value());
+    EXPECT_EQ(*moves.PickedCube, (TCellRef{1, 2, 6}));
+
+    game.Undo();
+    EXPECT_TRUE(game.Board(5, 2, 1).Occupied);
+    EXPECT_FALSE(game.Board(1, 2, 6).Occupied);
+    EXPECT_FALSE(game.MoveDone);
+}
+
+TEST_F(Moves, DropIntoItsOwnColumnLandsDirectlyAboveTheOldCell)
+{
+    Put(3, 1, 4);
+    Put(3, 2, 4, clAqua);
+    SteerTo(3, 3); // column (3, 4)
+    moves.Press(TCellRef{3, 2, 4});
+    moves.Press(std::nullopt);
+    EXPECT_FALSE(game.Board(3, 2, 4).Occupied);
+    EXPECT_TRUE(game.Board(3, 3, 4).Occupied);
+    EXPECT_EQ(game.Board(3, 3, 4).Color, clAqua);
+}
+
+TEST_F(Moves, RedArrowAndUnsteeredTargetRefuseSilently)
+{
+    Put(2, 1, 2);
+    // Picked before the pointer ever stepped: no target column yet.
+    moves.Press(TCellRef{2, 1, 2});
+    ASSERT_TRUE(game.Board(2, 1, 2).Selected);
+    moves.Press(std::nullopt);
+    EXPECT_TRUE(game.Board(2, 1, 2).Selected);
+    EXPECT_FALSE(game.MoveDone);
+
+    // A full target column turns the arrow red at the step; the colour is stale
+    // until the next step, so it refuses even after the column was emptied.
+    for (int y = 1; y <= 6; ++y)
+        Put(6, y, 6);
+    SteerTo(6, 1);
+    EXPECT_EQ(moves.ArrowColor, clRed);
+    for (int y = 1; y <= 6; ++y)
+        game.Board(6, y, 6).Occupied = false;
+    moves.Press(std::nullopt);
+    EXPECT_FALSE(game.MoveDone);
+    EXPECT_TRUE(view.messages.empty());
+
+    moves.Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
+    EXPECT_EQ(moves.ArrowColor, clLime);
+    moves.Press(std::nullopt);
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_TRUE(game.Board(6, 1, 6).Occupied);
+}
+
+TEST_F(Moves, ClickOnEmptySpaceWithNothingPickedHidesTheArrowAndStopsTheBlink)
+{
+    Put(1, 1, 1);
+    moves.Press(TCellRef{1, 1, 1});
+    game.Board(1, 1, 1).Selected = false; // as a Next's line search would
+    moves.Press(std::nullopt);
+    EXPECT_FALSE(moves.ArrowVisible);
+    EXPECT_FALSE(flash.Enabled());
+}
+
+TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
+{
+    Put(4, 1, 4);
+    moves.Press(TCellRef{4, 1, 4});
+    game.FlashPhase = false;
+    host.Clock.RunUntil(host.Clock.Now() + 600);
+    ASSERT_EQ(view.blinks.size(), 2u);
+    EXPECT_TRUE(view.blinks[0].second);
+    EXPECT_FALSE(view.blinks[1].second);
+    EXPECT_EQ(view.blinks[0].first, (TCellRef{4, 1, 4}));
+    EXPECT_FALSE(game.FlashPhase);
+}

@@ -1,1 +1,270 @@
+// The turn cycle on the simulated clock: every time below is in simulated ms.
+#include "game/unAlgo.h"
+#include "game/unSimHost.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Grounded(const TBoard &b)
+{
+    for (int x = 1; x <= 6; ++x)
+        for (int y = 2; y <= 6; ++y)
+            for (int z = 1; z <= 6; ++z)
+                if (b(x, y, z).Occupied && !b(x, y - 1, z).Occupied)
+                    return false;
+    return true;
+}
+
+void Put(TBoard &b, int x, int y, int z, TColor c)
+{
+    b(x, y, z).Occupied = true;
+    b(x, y, z).Color = c;
+}
+
+// A full board without any line: neighbouring colours differ along every axis.
+void FillWithoutLines(TBoard &b)
+{
+    for (int x = 1; x <= 6; ++x)
+        for (int y = 1; y <= 6; ++y)
+            for (int z = 1; z <= 6; ++z)
+                Put(b, x, y, z, Palette[(5 * x + 3 * y + 7 * z) % 13]);
+}
+
+class Turn : public ::testing::Test {
+protected:
+    Turn() { game.Seed(1234); }
+    // A game in progress at level 1 with an empty board, as after New with nothing dropped.
+    void StartEmpty()
+    {
+        game.ResetBoard();
+        host.Records.clear();
+    }
+    TSimHost host;
+    TGame game{host};
+};
+
+} // namespace
+
+TEST_F(Turn, NewDropsSixCubesThatFallOneCellPerFiftyMs)
+{
+    game.New();
+    EXPECT_EQ(game.Level, 1);
+    EXPECT_EQ(game.Board.OccupiedCount(), 6);
+    EXPECT_TRUE(host.NextEnabled);
+    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_EQ(host.GameTimer().Interval(), 10000);
+    EXPECT_TRUE(host.ScrollTimer().Enabled());
+    EXPECT_EQ(host.TimesOf("ShowBoard"), std::vector<std::int64_t>{0}) << "the drop is not shown by New";
+
+    host.Clock.RunUntil(1000);
+    // Five cells of fall, then one tick that finds nothing to move and stops the timer.
+    EXPECT_EQ(host.TimesOf("ShowBoard"), (std::vector<std::int64_t>{0, 50, 100, 150, 200, 250, 300}));
+    EXPECT_FALSE(host.ScrollTimer().Enabled());
+    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_EQ(game.Board.OccupiedCount(), 6);
+}
+
+TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
+{
+    game.New();
+    host.Clock.RunUntil(99999);
+    EXPECT_EQ(game.Turns, 0);
+    EXPECT_EQ(game.Progress(), 10);
+    host.Clock.RunUntil(100000);
+    EXPECT_EQ(game.Turns, 1);
+    ASSERT_EQ(host.TimesOf("HideTargetArrow"), std::vector<std::int64_t>{100000});
+    EXPECT_EQ(host.GameTimer().Interval(), 9000);
+    EXPECT_EQ(game.Progress(), 100);
+
+    // The next turn's clock starts when the first Next has finished.
+    const std::int64_t end = host.TimesOf("EnableNext(1)").back();
+    host.Clock.RunUntil(end + 90000 - 1);
+    EXPECT_EQ(game.Turns, 1);
+    host.Clock.RunUntil(end + 90000);
+    EXPECT_EQ(game.Turns, 2);
+}
+
+TEST_F(Turn, LineIsFlashedFourTimesRemovedAtTwoAndAHalfSecondsAndScored)
+{
+    StartEmpty();
+    Put(game.Board, 1, 1, 1, clRed);
+    Put(game.Board, 2, 1, 1, clRed);
+    Put(game.Board, 3, 1, 1, clRed);
+    Put(game.Board, 3, 2, 1, clBlue); // falls after the removal
+
+    game.Next();
+
+    EXPECT_EQ(host.TimesOf("ShowDeleteFlash"), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(game.Score, 3);
+    EXPECT_EQ(game.Board.OccupiedCount(), 1) << "a turn that removed lines drops no new cubes";
+    EXPECT_TRUE(game.Board(3, 1, 1).Occupied);
+    EXPECT_EQ(game.Board(3, 1, 1).Color, clBlue);
+    EXPECT_EQ(game.DeleteTicks, 0);
+    // Removal at 2500, the fall of one cell at 2550 and the stop at 2600.
+    EXPECT_EQ(host.Clock.Now(), 2600);
+    EXPECT_TRUE(host.NextEnabled);
+    EXPECT_TRUE(host.GameTimer().Enabled());
+    EXPECT_EQ(host.GameTimer().Interval(), 9000);
+}
+
+TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
+{
+    StartEmpty();
+    game.Turns = 29; // this Next is the 30th
+    Put(game.Board, 1, 1, 1, clRed);
+    Put(game.Board, 1, 2, 1, clRed);
+    Put(game.Board, 1, 3, 1, clRed);
+    Put(game.Board, 1, 4, 1, clBlue);
+    Put(game.Board, 2, 1, 1, clBlue);
+    Put(game.Board, 3, 1, 1, clBlue);
+
+    game.Next();
+
+    EXPECT_EQ(game.Score, 6) << "two waves of three, both at level 1";
+    EXPECT_EQ(host.TimesOf("ShowScore"), (std::vector<std::int64_t>{0, 2700}));
+    EXPECT_EQ(game.Board.OccupiedCount(), 0);
+    EXPECT_EQ(game.Turns, 30);
+    EXPECT_EQ(game.Level, 2);
+    EXPECT_EQ(host.GameTimer().Interval(), 8100);
+}
+
+TEST_F(Turn, CrossingLinesScoreFiveTimesLevel)
+{
+    StartEmpty();
+    game.Level = 3;
+    game.Turns = 70;
+    Put(game.Board, 1, 1, 1, clLime);
+    Put(game.Board, 2, 1, 1, clLime);
+    Put(game.Board, 3, 1, 1, clLime);
+    Put(game.Board, 2, 1, 2, clLime);
+    Put(game.Board, 2, 1, 3, clLime);
+    game.Next();
+    EXPECT_EQ(game.Score, 15);
+}
+
+TEST_F(Turn, NextDuringNewsFallDropsAtOnceAndWaitsForTheLanding)
+{
+    game.New();
+    host.Clock.At(100, [&] { game.Next(); });
+    host.Clock.RunUntil(100);
+    EXPECT_EQ(game.Turns, 1);
+    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_FALSE(host.ScrollTimer().Enabled());
+    // Twelve cubes, less whatever lines the random colours made (each scored 1 at level 1).
+    EXPECT_EQ(game.Board.OccupiedCount(), 12 - game.Score);
+}
+
+TEST_F(Turn, LevelNinetyFourTurnClockNeverTicks)
+{
+    StartEmpty();
+    game.Turns = 93 * 30 - 1;
+    game.Next();
+    EXPECT_EQ(game.Level, 94);
+    EXPECT_TRUE(host.GameTimer().Enabled());
+    EXPECT_EQ(host.GameTimer().Interval(), 0);
+    host.Clock.RunUntil(host.Clock.Now() + 10'000'000);
+    EXPECT_EQ(game.Turns, 93 * 30) << "only Next ends a turn from level 94 on";
+}
+
+TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
+{
+    StartEmpty();
+    Put(game.Board, 4, 1, 4, clNavy);
+    game.UndoBoard = game.Board;
+    game.Board(4, 1, 4).Occupied = false;
+    Put(game.Board, 1, 1, 1, clNavy);
+    game.MoveDone = true;
+
+    game.Undo();
+    EXPECT_EQ(game.Board, game.UndoBoard);
+    EXPECT_FALSE(game.MoveDone);
+    EXPECT_EQ(host.TimesOf("HideTargetArrow").size(), 1u);
+
+    game.MoveDone = true;
+    game.New();
+    EXPECT_TRUE(game.MoveDone) << "New leaves the move of the last turn used up";
+}
+
+TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
+{
+    StartEmpty();
+    game.Score = 77;
+    game.Level = 2;
+    game.Turns = 40;
+    FillWithoutLines(game.Board);
+    host.GameTimer().Start();
+    bool checked = false;
+    host.OnFinishGame = [&] {
+        checked = true;
+        EXPECT_EQ(game.Board.OccupiedCount(), CellCount);
+        for (const TCell &c : game.Board.Cells)
+            EXPECT_FALSE(c.Selected || c.DeleteMark);
+        EXPECT_EQ(game.Turns, 41);
+        EXPECT_FALSE(host.GameTimer().Enabled());
+        EXPECT_FALSE(host.NextEnabled);
+    };
+
+    game.Next();
+
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(host.FinishedGames, 1);
+    EXPECT_EQ(game.Board.OccupiedCount(), 0);
+    EXPECT_EQ(game.Board(1, 1, 1).Color, Palette[15 % 13]) << "colours stay on the emptied cells";
+    EXPECT_EQ(game.Score, 77);
+    EXPECT_EQ(game.Level, 2) << "the level is not recomputed";
+    EXPECT_FALSE(host.NextEnabled);
+    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_FALSE(host.GameTimer().Enabled());
+    EXPECT_FALSE(host.ScrollTimer().Enabled());
+    EXPECT_EQ(game.Progress(), 100);
+}
+
+TEST_F(Turn, NewAndNextStartedInsideAWaitingNextRunToTheEndFirst)
+{
+    game.New();
+    std::int64_t innerDone = -1;
+    host.Clock.At(100, [&] { game.Next(); });
+    host.Clock.At(120, [&] {
+        game.New();
+        game.Next();
+        innerDone = host.Clock.Now();
+    });
+    host.Clock.RunUntil(100);
+
+    ASSERT_GE(innerDone, 120);
+    EXPECT_EQ(game.Turns, 1) << "New reset the count; only the inner Next counted";
+    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_TRUE(host.NextEnabled);
+    EXPECT_TRUE(host.GameTimer().Enabled());
+    EXPECT_EQ(host.GameTimer().Interval(), 9000);
+    // New's, the inner Next's and, last, the outer Next's own end.
+    EXPECT_EQ(host.TimesOf("EnableNext(1)").size(), 4u);
+    EXPECT_EQ(host.Records.back().op, "EnableNext(1)");
+}
+
+TEST_F(Turn, ShutdownEndsAWaitingNextWithoutItsRemainingSteps)
+{
+    game.New();
+    host.Clock.At(100, [&] { game.Next(); });
+    host.Clock.At(150, [&] { game.Shutdown(); });
+    host.Clock.RunUntil(100);
+    EXPECT_FALSE(host.ScrollTimer().Enabled());
+    EXPECT_FALSE(host.GameTimer().Enabled());
+    EXPECT_FALSE(host.NextEnabled) << "the interrupted Next did not re-enable the command";
+}
+
+TEST(Score, StopsAtTheLargestValueInsteadOfWrapping)
+{
+    TSimHost host;
+    TGame game(host);
+    game.ResetBoard();
+    game.Score = 2147483640;
+    game.Level = 1000;
+    for (int x = 1; x <= 3; ++x)
+        game.Board(x, 1, 1).Occupied = true, game.Board(x, 1, 1).Color = clRed;
+    game.Next();
+    EXPECT_EQ(game.Score, 2147483647);
+}
