@@ -1,0 +1,262 @@
+// Soak player: plays whole games on the simulated clock with random legal moves
+// made through the same pointer operations as the mouse (steer, Ctrl+click
+// pick-up and drop), and checks the game's invariants after every host event.
+//
+//   soak --games N --seed S [--verbose]
+//
+// Prints one summary line; exits non-zero on any invariant violation.
+#include "game/unMove.h"
+#include "game/unSimHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+struct TNullView : TMoveView {
+    void SetCubeVisible(const TCellRef &, bool) override {}
+    void ArrowChanged() override {}
+    void ShowMessage(int) override {}
+};
+
+int TopFree(const TBoard &b)
+{
+    int n = 0;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            n += b(x, BoardSize, z).Occupied ? 0 : 1;
+    return n;
+}
+
+bool Grounded(const TBoard &b)
+{
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 2; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                if (b(x, y, z).Occupied && !b(x, y - 1, z).Occupied)
+                    return false;
+    return true;
+}
+
+class TSoak {
+public:
+    TSoak(std::uint32_t seed, bool verbose) : FRng(seed), FVerbose(verbose)
+    {
+        FGame.Seed(seed);
+        FHost.Recording = false;
+        FHost.OnEvent = [this](const std::string &op) { Check(op); };
+        FHost.OnFinishGame = [this] { OnFinish(); };
+    }
+
+    void PlayGame()
+    {
+        const int finished = FHost.FinishedGames;
+        FInNew = true;
+        FGame.New();
+        FInNew = false;
+        FPrevScore = 0;
+        FPrevBoard = FGame.Board;
+        while (FHost.FinishedGames == finished) {
+            // Let some of the turn pass; the clock may end it by itself.
+            RunFor(Pick(0, 4000));
+            if (FHost.FinishedGames != finished)
+                break;
+            if (Chance(70))
+                TryMove();
+            if (Chance(90)) {
+                if (FHost.NextEnabled) {
+                    FGame.Next();
+                    AfterNext();
+                }
+            } else {
+                // Leave the turn to the turn clock.
+                RunFor(static_cast<std::int64_t>(FHost.GameTimer().Interval()) * 10 + 1);
+                AfterNext();
+            }
+            if (FGame.Turns > 100000) {
+                Violation("game does not end");
+                break;
+            }
+        }
+        ++Games;
+    }
+
+    int Games = 0;
+    long long Turns = 0;
+    long long Waves = 0;
+    long long Removed = 0;
+    int HighScore = 0;
+    long long Violations = 0;
+
+private:
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
+    bool Chance(int percent) { return Pick(1, 100) <= percent; }
+
+    void RunFor(std::int64_t ms) { FHost.Clock.RunUntil(FHost.Clock.Now() + ms); }
+
+    void Violation(const char *what)
+    {
+        ++Violations;
+        if (FVerbose || Violations <= 10)
+            std::fprintf(stderr, "violation: %s (game %d, turn %d, t=%lld ms)\n", what, Games + 1, FGame.Turns,
+                         static_cast<long long>(FHost.Clock.Now()));
+    }
+
+    // Moves the simulated pointer in 20-pixel steps until the target is (tx, tz).
+    void SteerTo(int tx, int tz)
+    {
+        for (int guard = 0; guard < 40 && (FMoves.TargetX != tx || FMoves.TargetZ != tz); ++guard) {
+            if (FMoves.TargetX == 0 || FMoves.TargetZ == 0)
+                FPointerX = FPointerY = 200; // the first move steps both indices
+            else if (FMoves.TargetX != tx)
+                FPointerX += FMoves.TargetX < tx ? 20 : -20;
+            else
+                FPointerY += FMoves.TargetZ < tz ? -20 : 20;
+            FMoves.Steer(FPointerX, FPointerY, 0);
+        }
+    }
+
+    void TryMove()
+    {
+        // An uncovered cube: the top of a random non-empty column.
+        int x = Pick(1, BoardSize), z = Pick(1, BoardSize);
+        const int h = ColumnHeight(FGame.Board, x, z);
+        const int tx = Pick(1, BoardSize), tz = Pick(1, BoardSize);
+        SteerTo(tx, tz);
+        FMoves.Press(h ? std::optional<TCellRef>(TCellRef{x, h, z}) : std::nullopt);
+        if (Chance(20))
+            RunFor(Pick(0, 1000)); // the cube blinks for a while
+        FMoves.Press(std::nullopt); // drop (or refused: arrow red, column full)
+        if (Chance(10) && FHost.UndoEnabled)
+            FGame.Undo();
+    }
+
+    void AfterNext()
+    {
+        if (FGame.Board.OccupiedCount() == 0 && FHost.FinishedGames > 0 && !FHost.NextEnabled)
+            return; // the game just ended
+        if (!Grounded(FGame.Board))
+            Violation("a cube floats after Next");
+        if (FGame.Level != LevelForTurns(FGame.Turns))
+            Violation("level is not turns div 30 + 1");
+    }
+
+    void OnFinish()
+    {
+        if (TopFree(FGame.Board) != 0)
+            Violation("game ended with a free top cell");
+        if (FGame.Score > HighScore)
+            HighScore = FGame.Score;
+        Turns += FGame.Turns;
+    }
+
+    int DeleteMarked(const TBoard &b) const
+    {
+        int n = 0;
+        for (const TCell &c : b.Cells)
+            n += c.DeleteMark ? 1 : 0;
+        return n;
+    }
+
+    void Check(const std::string &op)
+    {
+        const TBoard &b = FGame.Board;
+        int selected = 0;
+        for (const TCell &c : b.Cells)
+            selected += c.Selected ? 1 : 0;
+        if (selected > 1)
+            Violation("more than one cell selected");
+
+        if (op == "ShowScore" && !FInNew) {
+            const int gained = FGame.Score - FPrevScore;
+            if (gained < 0)
+                Violation("score fell");
+            else if (gained > 0) {
+                const int count = DeleteMarked(b);
+                if (gained != FGame.Level * count)
+                    Violation("score grew by something else than level x count");
+                ++Waves;
+                Removed += count;
+            }
+            FPrevScore = FGame.Score;
+        }
+        if (op == "ShowScore" && FInNew)
+            FPrevScore = FGame.Score;
+
+        if (op == "ShowBoard") {
+            const int before = FPrevBoard.OccupiedCount();
+            const int now = b.OccupiedCount();
+            if (FInNew && now == 0) {
+                // New's reset
+            } else if (now > before) {
+                if (now - before > 6 || now - before > TopFree(FPrevBoard))
+                    Violation("more cubes appeared than a drop brings");
+            } else if (now < before) {
+                // Only a removal takes cubes away, exactly the marked ones, or a lost game all.
+                int removedMarked = 0;
+                for (int i = 0; i < CellCount; ++i)
+                    if (FPrevBoard.Cells[i].Occupied && !b.Cells[i].Occupied && b.Cells[i].DeleteMark)
+                        ++removedMarked;
+                const bool lost = now == 0 && FHost.FinishedGames > FFinishedSeen;
+                if (!lost && before - now != removedMarked)
+                    Violation("cubes vanished without a removal");
+            }
+            FPrevBoard = b;
+            FFinishedSeen = FHost.FinishedGames;
+        }
+    }
+
+    TSimHost FHost;
+    TGame FGame{FHost};
+    TNullView FView;
+    TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
+    TMoves FMoves{FGame, FView, FFlash};
+    std::mt19937 FRng;
+    bool FVerbose;
+    bool FInNew = false;
+    int FPrevScore = 0;
+    int FFinishedSeen = 0;
+    TBoard FPrevBoard;
+    int FPointerX = 0, FPointerY = 0;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: soak --games N --seed S [--verbose]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    long games = 100;
+    unsigned long seed = 1;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        char *end = nullptr;
+        if (!std::strcmp(argv[i], "--games") && hasValue) {
+            games = std::strtol(argv[++i], &end, 10);
+            if (*end || games < 0)
+                return Usage();
+        } else if (!std::strcmp(argv[i], "--seed") && hasValue) {
+            seed = std::strtoul(argv[++i], &end, 10);
+            if (*end)
+                return Usage();
+        } else if (!std::strcmp(argv[i], "--verbose")) {
+            verbose = true;
+        } else {
+            return Usage();
+        }
+    }
+    TSoak soak(static_cast<std::uint32_t>(seed), verbose);
+    for (long g = 0; g < games; ++g)
+        soak.PlayGame();
+    std::printf("games %d, turns %lld, waves %lld, cubes removed %lld, highest score %d, violations %lld\n",
+                soak.Games, soak.Turns, soak.Waves, soak.Removed, soak.HighScore, soak.Violations);
+    return soak.Violations == 0 ? 0 : 1;
+}
