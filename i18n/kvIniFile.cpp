@@ -1,0 +1,349 @@
+#include "i18n/kvIniFile.h"
+
+#include "i18n/kvFileUtils.h"
+#include "i18n/kvStrUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string FoldedName(const std::string &name)
+{
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return folded;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The whole text as a signed 32-bit number, or nothing.
+std::optional<int32_t> ParseNumber(const std::string &text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    int base = 10;
+    bool negative = false;
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+        base = 16;
+        i += 2;
+    } else if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    const int64_t limit = negative ? int64_t(std::numeric_limits<int32_t>::max()) + 1
+                                   : std::numeric_limits<int32_t>::max();
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > limit)
+            return std::nullopt;
+    }
+    return int32_t(negative ? -value : value);
+}
+
+} // namespace
+
+int TSectionList::IndexOf(const std::string &name)
+{
+    const int count = int(Items.size());
+    const int start = (LastFound >= 0 && LastFound < count) ? LastFound : 0;
+    for (int k = 0; k < count; ++k) {
+        const int i = (start + k) % count;
+        if (kv::SameText(Items[size_t(i)].Name, name)) {
+            LastFound = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly)
+    : TkvIniFile(fileName, readOnly, true, true, true, true, true)
+{
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments,
+                       bool requireEquals, bool trimAroundEquals, bool stripQuotes,
+                       bool trimTrailing)
+    : FileName_(fileName), ReadOnly_(readOnly), SkipComments_(skipComments),
+      RequireEquals_(requireEquals), TrimAroundEquals_(trimAroundEquals),
+      StripQuotes_(stripQuotes), TrimTrailing_(trimTrailing)
+{
+    if (!FileName_.isEmpty())
+        Load();
+    Modified_ = false;
+}
+
+TkvIniFile::~TkvIniFile()
+{
+    TkvIniFile::Flush();
+}
+
+void TkvIniFile::Load()
+{
+    Current_ = -1;
+    Sections_.LastFound = 0;
+    // Any entry of that name counts as existing: a folder or a device that
+    // cannot be read as a file is an error, not an empty file.
+    if (!QFileInfo::exists(FileName_))
+        return;
+    auto file = std::make_unique<QFile>(FileName_);
+    if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+        throw EInOutError("Cannot open file " + FileName_.toStdString());
+    while (!kv::AtEndOfFile(*file))
+        ProcessLine(kv::ReadLine(*file));
+    RemoveDuplicateSections();
+    if (!ReadOnly_)
+        File_ = std::move(file);
+}
+
+void TkvIniFile::ProcessLine(std::string line)
+{
+    if (line == "\x1A")
+        line.clear();
+    if (SkipComments_ && !line.empty() && line[0] == ';')
+        line.clear();
+    if (line.empty())
+        return;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        Sections_.Items.push_back({line.substr(1, line.size() - 2), {}});
+        Current_ = int(Sections_.Items.size()) - 1;
+        return;
+    }
+    if (TrimAroundEquals_) {
+        size_t eq = line.find('=');
+        while (eq != std::string::npos && eq >= 1 && IsBlank(line[eq - 1])) {
+            line.erase(eq - 1, 1);
+            --eq;
+        }
+        if (eq != std::string::npos && eq > 0) {
+            size_t end = eq + 1;
+            while (end < line.size() && IsBlank(line[end]))
+                ++end;
+            line.erase(eq + 1, end - eq - 1);
+        }
+    }
+    if (TrimTrailing_) {
+        size_t keep = line.size();
+        while (keep > 0 && static_cast<unsigned char>(line[keep - 1]) <= 32)
+            --keep;
+        line.resize(keep);
+    }
+    if (StripQuotes_) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && eq >= 1 && line.size() - eq - 1 >= 2) {
+            const char quote = line[eq + 1];
+            if (quote == line.back() && (quote == '"' || quote == '\'')) {
+                line.pop_back();
+                line.erase(eq + 1, 1);
+            }
+        }
+    }
+    if (RequireEquals_ && line.find('=') == std::string::npos)
+        return;
+    if (Current_ >= 0)
+        Sections_.Items[size_t(Current_)].Lines.push_back(std::move(line));
+}
+
+void TkvIniFile::RemoveDuplicateSections()
+{
+    std::unordered_set<std::string> seen;
+    std::vector<TSectionList::Section> kept;
+    kept.reserve(Sections_.Items.size());
+    for (auto &section : Sections_.Items)
+        if (seen.insert(FoldedName(section.Name)).second)
+            kept.push_back(std::move(section));
+    Sections_.Items = std::move(kept);
+    Sections_.LastFound = 0;
+    Current_ = -1;
+}
+
+std::vector<std::string> *TkvIniFile::FindEntry(const std::string &section,
+                                                const std::string &name, bool create,
+                                                int &index)
+{
+    index = -1;
+    int at = Sections_.IndexOf(section);
+    if (at < 0) {
+        if (!create)
+            return nullptr;
+        Sections_.Items.push_back({section, {}});
+        at = int(Sections_.Items.size()) - 1;
+        Sections_.LastFound = at;
+        return &Sections_.Items[size_t(at)].Lines;
+    }
+    auto &lines = Sections_.Items[size_t(at)].Lines;
+    index = kv::IndexOfName(lines, name);
+    return &lines;
+}
+
+std::string TkvIniFile::ReadText(const std::string &section, const std::string &name,
+                                 const std::string &def)
+{
+    int index;
+    const auto *lines = FindEntry(section, name, false, index);
+    if (!lines || index < 0)
+        return def;
+    return kv::TextAfter((*lines)[size_t(index)], '=');
+}
+
+void TkvIniFile::WriteText(const std::string &section, const std::string &name,
+                           const std::string &value)
+{
+    if (name.empty()) {
+        if (section.empty() && value.empty())
+            Flush();
+        else
+            EraseSection(section);
+        return;
+    }
+    std::string line = name + '=' + value;
+    int index;
+    auto *lines = FindEntry(section, name, true, index);
+    if (index < 0) {
+        lines->push_back(std::move(line));
+        Modified_ = true;
+    } else if ((*lines)[size_t(index)] != line) {
+        (*lines)[size_t(index)] = std::move(line);
+        Modified_ = true;
+    }
+}
+
+int32_t TkvIniFile::ReadNumber(const std::string &section, const std::string &name, int32_t def)
+{
+    std::string text = ReadText(section, name, std::string());
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.replace(0, 2, "$");
+    return ParseNumber(text).value_or(def);
+}
+
+void TkvIniFile::WriteNumber(const std::string &section, const std::string &name, int32_t value)
+{
+    WriteText(section, name, std::to_string(value));
+}
+
+bool TkvIniFile::ReadFlag(const std::string &section, const std::string &name, bool def)
+{
+    return ReadNumber(section, name, def ? 1 : 0) != 0;
+}
+
+void TkvIniFile::WriteFlag(const std::string &section, const std::string &name, bool value)
+{
+    WriteText(section, name, value ? "1" : "0");
+}
+
+void TkvIniFile::ReadNames(const std::string &section, std::vector<std::string> &target)
+{
+    const int at = Sections_.IndexOf(section);
+    if (at < 0)
+        return;
+    for (const auto &line : Sections_.Items[size_t(at)].Lines)
+        target.push_back(line.find('=') == std::string::npos ? std::string()
+                                                              : kv::TextBefore(line, '='));
+}
+
+void TkvIniFile::ReadSectionNames(std::vector<std::string> &target)
+{
+    target.clear();
+    for (const auto &section : Sections_.Items)
+        target.push_back(section.Name);
+}
+
+void TkvIniFile::ReadPairs(const std::string &section, std::vector<std::string> &target)
+{
+    const int at = Sections_.IndexOf(section);
+    if (at < 0)
+        return;
+    for (const auto &line : Sections_.Items[size_t(at)].Lines)
+        kv::SetValueOf(target, kv::TextBefore(line, '='), kv::TextAfter(line, '='));
+}
+
+void TkvIniFile::EraseSection(const std::string &section)
+{
+    const int at = Sections_.IndexOf(section);
+    if (at < 0)
+        return;
+    Sections_.Items.erase(Sections_.Items.begin() + at);
+    Sections_.LastFound = 0;
+    Modified_ = true;
+}
+
+void TkvIniFile::EraseEntry(const std::string &section, const std::string &name)
+{
+    int index;
+    auto *lines = FindEntry(section, name, false, index);
+    if (!lines || index < 0)
+        return;
+    lines->erase(lines->begin() + index);
+    Modified_ = true;
+}
+
+void TkvIniFile::CopyAll(std::vector<std::string> &target)
+{
+    for (const auto &section : Sections_.Items) {
+        if (section.Lines.empty())
+            continue;
+        target.push_back('[' + section.Name + ']');
+        target.insert(target.end(), section.Lines.begin(), section.Lines.end());
+        target.emplace_back();
+    }
+}
+
+void TkvIniFile::Flush()
+{
+    if (!Modified_)
+        return;
+    Modified_ = false;
+    if (FileName_.isEmpty() || ReadOnly_)
+        return;
+    if (!File_) {
+        kv::ForceFolders(QFileInfo(FileName_).path());
+        auto file = std::make_unique<QFile>(FileName_);
+        // ReadWrite without Truncate: an existing file is opened as it is and
+        // cut to size after writing.
+        if (!file->open(QIODevice::ReadWrite))
+            return;
+        File_ = std::move(file);
+    }
+    FlushContent();
+}
+
+void TkvIniFile::FlushContent()
+{
+    std::vector<std::string> lines;
+    CopyAll(lines);
+    File_->seek(0);
+    for (const auto &line : lines)
+        kv::WriteLine(*File_, line);
+    File_->flush();
+    File_->resize(File_->pos());
+}
