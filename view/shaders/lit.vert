@@ -1,0 +1,23 @@
+#version 330 core
+// Cubes and the arrow: one mesh drawn once per instance at its own place.
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aOffset;
+layout(location = 3) in vec4 aColor; // emission rgb, alpha
+layout(location = 4) in float aId;
+
+uniform mat4 uViewProj;
+
+out vec3 vWorld;
+out vec3 vNormal;
+flat out vec4 vColor;
+flat out float vId;
+
+void main()
+{
+    vWorld = aPos + aOffset;
+    vNormal = aNormal;
+    vColor = aColor;
+    vId = aId;
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}

@@ -1,0 +1,19 @@
+// The game's timer on a QTimer: TTimer keeps the semantics (no restart on a
+// repeated enable or the same interval), the QTimer only counts.
+#pragma once
+
+#include "game/unTimer.h"
+
+#include <QTimer>
+
+class TQtTimer : public TTimer {
+public:
+    explicit TQtTimer(int interval);
+
+protected:
+    void Arm(int interval) override;
+    void Disarm() override;
+
+private:
+    QTimer FTimer;
+};

@@ -1,0 +1,442 @@
+#include "view/unScene.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr TColor BackgroundColor = 0x00A48300;
+constexpr float ArrowAlpha = 0.75f;
+constexpr float LineWidth = 2.0f; // pixels
+
+// Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
+constexpr int FirstCubeId = 1;
+constexpr int FirstWallId = FirstCubeId + CellCount;
+constexpr int ArrowId = FirstWallId + WallCount;
+static_assert(ArrowId < 256);
+
+struct TInstance {
+    float x, y, z;
+    float r, g, b, a;
+    float id;
+};
+
+std::array<float, 3> Rgb(TColor c)
+{
+    return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
+}
+
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int id)
+{
+    const auto rgb = Rgb(color);
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id)};
+}
+
+TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
+{
+    TInputSet set = 0;
+    if (keys & Qt::ShiftModifier) set |= Input::Shift;
+    if (keys & Qt::AltModifier) set |= Input::Alt;
+    if (keys & Qt::ControlModifier) set |= Input::Ctrl;
+    if (buttons & Qt::LeftButton) set |= Input::Left;
+    if (buttons & Qt::RightButton) set |= Input::Right;
+    if (buttons & Qt::MiddleButton) set |= Input::Middle;
+    if (doubleClick) set |= Input::Double;
+    return set;
+}
+
+std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name, bool geometry)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    auto add = [&](QOpenGLShader::ShaderType type, const QString &suffix) {
+        const QString file = QStringLiteral(":/shaders/") + name + suffix;
+        if (!program->addShaderFromSourceFile(type, file))
+            qFatal("Shader %s does not compile:\n%s", qPrintable(file), qPrintable(program->log()));
+    };
+    add(QOpenGLShader::Vertex, QStringLiteral(".vert"));
+    if (geometry)
+        add(QOpenGLShader::Geometry, QStringLiteral(".geom"));
+    add(QOpenGLShader::Fragment, QStringLiteral(".frag"));
+    if (!program->link())
+        qFatal("Shader program %s does not link:\n%s", qPrintable(name), qPrintable(program->log()));
+    return program;
+}
+
+} // namespace
+
+TScene::TScene(TGame &game, QWidget *parent)
+    : QOpenGLWidget(parent),
+      FGame(game),
+      FFlashTimer(FlashPeriod),
+      FMoves(game, *this, FFlashTimer),
+      FCubeInst(QOpenGLBuffer::VertexBuffer),
+      FArrowInst(QOpenGLBuffer::VertexBuffer)
+{
+    Q_INIT_RESOURCE(view_shaders);
+    setObjectName(QStringLiteral("Scene"));
+    // Steering needs the moves without a button too.
+    setMouseTracking(true);
+    FCubeColor.fill(EmptyColor);
+}
+
+TScene::~TScene()
+{
+    Cleanup();
+}
+
+QSurfaceFormat TScene::DefaultFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setSamples(4);
+    return format;
+}
+
+void TScene::ShowBoard()
+{
+    bool changed = false;
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &cell = FGame.Board.Cells[i];
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != cell.Color;
+        FCubeVisible[i] = cell.Occupied;
+        FCubeColor[i] = cell.Color;
+    }
+    if (changed) {
+        FCubesDirty = true;
+        update();
+    }
+}
+
+void TScene::ShowDeleteFlash()
+{
+    bool changed = false;
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &cell = FGame.Board.Cells[i];
+        if (!cell.DeleteMark)
+            continue;
+        const TColor color = FGame.FlashPhase ? clWhite : cell.Color;
+        changed |= FCubeColor[i] != color;
+        FCubeColor[i] = color;
+    }
+    if (changed) {
+        FCubesDirty = true;
+        update();
+    }
+}
+
+void TScene::ResetView()
+{
+    FView.Reset();
+    update();
+}
+
+void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
+{
+    bool &shown = FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)];
+    if (shown == visible)
+        return;
+    shown = visible;
+    FCubesDirty = true;
+    update();
+}
+
+void TScene::ArrowChanged()
+{
+    // An index still 0 names no column; the arrow then stands off the board, as
+    // CellPos gives it, and is hidden unless a cube was picked that early.
+    const QVector3D pos(CellPos(FMoves.TargetX), CellPos(FMoves.ArrowLayer + 2), CellPos(FMoves.TargetCellZ()));
+    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.ArrowColor == FArrowColor)
+        return;
+    FArrowPos = pos;
+    FArrowVisible = FMoves.ArrowVisible;
+    FArrowColor = FMoves.ArrowColor;
+    update();
+}
+
+void TScene::ShowMessage(int textNumber)
+{
+    emit messageRequested(textNumber);
+}
+
+QMatrix4x4 TScene::ViewProjection() const
+{
+    // Every pixel covers the same angle at any window size: the frustum is
+    // W/(2M) x H/(2M) at a near plane of 50 mm focal length on a screen of D
+    // pixels per inch.
+    const float w = std::max(width(), 1), h = std::max(height(), 1);
+    const float m = std::max(w, h);
+    const float dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const float nearPlane = 50.0f * 2.0f * dpi / (25.4f * m);
+    QMatrix4x4 projection;
+    projection.frustum(-w / (2 * m), w / (2 * m), -h / (2 * m), h / (2 * m), nearPlane, nearPlane + 100.0f);
+    const TVec3 &c = FView.Camera();
+    QMatrix4x4 view;
+    view.lookAt(QVector3D(c.x, c.y, c.z), QVector3D(0, 0, 0), QVector3D(0, 1, 0));
+    return projection * view;
+}
+
+QPointF TScene::Project(const QVector3D &world) const
+{
+    const QVector4D clip = ViewProjection() * QVector4D(world, 1.0f);
+    const float nx = clip.x() / clip.w(), ny = clip.y() / clip.w();
+    return {(nx + 1) / 2 * width(), (1 - ny) / 2 * height()};
+}
+
+QPointF TScene::ProjectCell(int x, int y, int z) const
+{
+    return Project(QVector3D(CellPos(x), CellPos(y), CellPos(z)));
+}
+
+void TScene::initializeGL()
+{
+    initializeOpenGLFunctions();
+    // A re-parented widget gets a new context: drop what belonged to the old one.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
+
+    FLit = LoadProgram(QStringLiteral("lit"), false);
+    FLine = LoadProgram(QStringLiteral("line"), true);
+
+    auto makeLitVao = [this](std::unique_ptr<QOpenGLVertexArrayObject> &vao, QOpenGLBuffer &mesh,
+                             QOpenGLBuffer &inst, const std::vector<TLitVertex> &vertices) {
+        vao = std::make_unique<QOpenGLVertexArrayObject>();
+        vao->create();
+        QOpenGLVertexArrayObject::Binder bind(vao.get());
+        mesh.create();
+        mesh.bind();
+        mesh.allocate(vertices.data(), static_cast<int>(vertices.size() * sizeof(TLitVertex)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TLitVertex), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TLitVertex),
+                              reinterpret_cast<void *>(offsetof(TLitVertex, nx)));
+        inst.create();
+        inst.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+        inst.bind();
+        inst.allocate(static_cast<int>(CellCount * sizeof(TInstance)));
+        const struct {
+            GLuint index;
+            GLint size;
+            std::size_t offset;
+        } attributes[] = {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, id)}};
+        for (const auto &a : attributes) {
+            glEnableVertexAttribArray(a.index);
+            glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, sizeof(TInstance), reinterpret_cast<void *>(a.offset));
+            glVertexAttribDivisor(a.index, 1);
+        }
+        return static_cast<int>(vertices.size());
+    };
+    FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
+    FArrowVertices = makeLitVao(FArrowVao, FArrowMesh, FArrowInst, BuildArrow());
+
+    std::vector<TLineVertex> lines;
+    for (int w = 0; w < WallCount; ++w) {
+        const auto grid = BuildWallGrid(static_cast<TWall>(w));
+        FWallFirst[w] = static_cast<int>(lines.size());
+        FWallCount[w] = static_cast<int>(grid.size());
+        lines.insert(lines.end(), grid.begin(), grid.end());
+    }
+    FWallVao = std::make_unique<QOpenGLVertexArrayObject>();
+    FWallVao->create();
+    {
+        QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
+        FWallLines.create();
+        FWallLines.bind();
+        FWallLines.allocate(lines.data(), static_cast<int>(lines.size() * sizeof(TLineVertex)));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TLineVertex), nullptr);
+    }
+    FCubesDirty = true;
+}
+
+void TScene::Cleanup()
+{
+    if (!FLit)
+        return;
+    makeCurrent();
+    FPickFbo.reset();
+    for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FWallLines})
+        b->destroy();
+    FCubeVao.reset();
+    FArrowVao.reset();
+    FWallVao.reset();
+    FLit.reset();
+    FLine.reset();
+    doneCurrent();
+}
+
+void TScene::UploadCubeInstances()
+{
+    std::array<TInstance, CellCount> data;
+    int n = 0;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z) {
+                const int i = TBoard::Index(x, y, z);
+                if (FCubeVisible[i])
+                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i);
+            }
+    FCubeInst.bind();
+    FCubeInst.write(0, data.data(), static_cast<int>(n * sizeof(TInstance)));
+    FCubeInstances = n;
+    FCubesDirty = false;
+}
+
+void TScene::DrawScene(bool pick)
+{
+    const auto background = Rgb(BackgroundColor);
+    if (pick)
+        glClearColor(0, 0, 0, 1);
+    else
+        glClearColor(background[0], background[1], background[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (!FLit)
+        return;
+
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const QMatrix4x4 viewProj = ViewProjection();
+
+    // Walls: flat ribbons, so no culling.
+    glDisable(GL_CULL_FACE);
+    FLine->bind();
+    FLine->setUniformValue("uViewProj", viewProj);
+    FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));
+    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth * devicePixelRatioF()));
+    FLine->setUniformValue("uPick", pick);
+    {
+        QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
+        for (int w = 0; w < WallCount; ++w) {
+            if (!FView.WallShown(static_cast<TWall>(w)))
+                continue;
+            const auto c = WallColor(static_cast<TWall>(w));
+            FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
+            FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
+            glDrawArrays(GL_LINES, FWallFirst[w], FWallCount[w]);
+        }
+    }
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    FLit->bind();
+    FLit->setUniformValue("uViewProj", viewProj);
+    const TVec3 &light = FView.Light();
+    FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
+    FLit->setUniformValue("uPick", pick);
+    if (FCubesDirty)
+        UploadCubeInstances();
+    if (FCubeInstances > 0) {
+        QOpenGLVertexArrayObject::Binder bind(FCubeVao.get());
+        glDrawArraysInstanced(GL_TRIANGLES, 0, FCubeVertices, FCubeInstances);
+    }
+
+    if (FArrowVisible) {
+        // Three-quarters opaque, after everything opaque, leaving the depth
+        // buffer to what it shows through.
+        const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), FArrowColor, ArrowAlpha, ArrowId);
+        FArrowInst.bind();
+        FArrowInst.write(0, &arrow, sizeof arrow);
+        if (!pick) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        QOpenGLVertexArrayObject::Binder bind(FArrowVao.get());
+        glDrawArraysInstanced(GL_TRIANGLES, 0, FArrowVertices, 1);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void TScene::paintGL()
+{
+    DrawScene(false);
+}
+
+TScene::TPickResult TScene::Pick(QPoint pos)
+{
+    TPickResult result;
+    if (!isValid() || !FLit)
+        return result;
+    makeCurrent();
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
+    if (!FPickFbo || FPickFbo->size() != size)
+        FPickFbo = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
+    FPickFbo->bind();
+    glViewport(0, 0, size.width(), size.height());
+    DrawScene(true);
+
+    // The 3 x 3 pixels around the pointer, clipped to the buffer; GL rows run upwards.
+    const int cx = qRound(pos.x() * dpr), cy = size.height() - 1 - qRound(pos.y() * dpr);
+    const int x0 = std::max(cx - 1, 0), y0 = std::max(cy - 1, 0);
+    const int x1 = std::min(cx + 1, size.width() - 1), y1 = std::min(cy + 1, size.height() - 1);
+    int best = 0;
+    if (x0 <= x1 && y0 <= y1) {
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        std::array<GLubyte, 9 * 4> ids{};
+        std::array<GLfloat, 9> depths{};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, ids.data());
+        glReadPixels(x0, y0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+        float nearest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < w * h; ++i)
+            if (ids[i * 4] != 0 && depths[i] < nearest) {
+                nearest = depths[i];
+                best = ids[i * 4];
+            }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    doneCurrent();
+
+    if (best >= FirstCubeId && best < FirstWallId) {
+        const int i = best - FirstCubeId;
+        result.Kind = TPickResult::Cube;
+        result.Cell = {i / (BoardSize * BoardSize) + 1, i / BoardSize % BoardSize + 1, i % BoardSize + 1};
+    } else if (best >= FirstWallId && best < ArrowId) {
+        result.Kind = TPickResult::Wall;
+        result.WallHit = static_cast<TWall>(best - FirstWallId);
+    } else if (best == ArrowId) {
+        result.Kind = TPickResult::Arrow;
+    }
+    return result;
+}
+
+void TScene::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    switch (FView.MouseMove(InputSet(event->buttons(), event->modifiers(), false), p.x(), p.y())) {
+    case TViewControl::TAction::Turned:
+    case TViewControl::TAction::Zoomed:
+        update();
+        break;
+    case TViewControl::TAction::Steer:
+        FMoves.Steer(p.x(), p.y(), FView.Yaw);
+        break;
+    case TViewControl::TAction::None:
+        break;
+    }
+}
+
+void TScene::mousePressEvent(QMouseEvent *event)
+{
+    // The second press of a double click arrives here too, flagged, and does nothing.
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (InputSet(event->buttons(), event->modifiers(), doubleClick) != (Input::Ctrl | Input::Left))
+        return;
+    const TPickResult hit = Pick(event->position().toPoint());
+    FMoves.Press(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
+}

@@ -1,0 +1,113 @@
+// The viewer: draws the box, the 216 cubes and the target arrow, turns the
+// camera by the pointer and passes steering and Ctrl + left clicks to TMoves.
+// It only initialises, paints, resizes and forwards input; the rules of the
+// move live in TMoves, the camera's in TViewControl, the vertex data in
+// unGeometry.
+#pragma once
+
+#include "game/unAlgo.h"
+#include "game/unMove.h"
+#include "view/unGeometry.h"
+#include "view/unQtTimer.h"
+#include "view/unViewControl.h"
+
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QSurfaceFormat>
+#include <QVector3D>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLVertexArrayObject;
+
+class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions, public TMoveView {
+    Q_OBJECT
+
+public:
+    explicit TScene(TGame &game, QWidget *parent = nullptr);
+    ~TScene() override;
+
+    // Set once in main() before any widget exists: OpenGL 3.3 core, 24-bit
+    // depth, 4 samples where the driver offers them.
+    static QSurfaceFormat DefaultFormat();
+
+    TMoves &Moves() { return FMoves; }
+    const TMoves &Moves() const { return FMoves; }
+    const TViewControl &View() const { return FView; }
+
+    // Cubes follow the board: visible exactly when occupied, in the cell's colour.
+    void ShowBoard();
+    // Marked cubes white while the game's FlashPhase is on, their own colour otherwise.
+    void ShowDeleteFlash();
+    // Camera, light and walls back to the start view.
+    void ResetView();
+    void HideTargetArrow() { FMoves.HideTargetArrow(); }
+
+    bool CubeVisible(const TCellRef &cell) const { return FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
+    TColor CubeColor(const TCellRef &cell) const { return FCubeColor[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
+    bool ArrowShown() const { return FArrowVisible; }
+    TColor ArrowColor() const { return FArrowColor; }
+    QVector3D ArrowPosition() const { return FArrowPos; }
+
+    // Widget pixel (logical, y down) of a world point / a cube's centre.
+    QPointF Project(const QVector3D &world) const;
+    QPointF ProjectCell(int x, int y, int z) const;
+
+    struct TPickResult {
+        enum TKind { Nothing, Cube, Wall, Arrow } Kind = Nothing;
+        TCellRef Cell;          // Kind == Cube
+        TWall WallHit = TWall::Down; // Kind == Wall
+    };
+    // Nearest drawn object within one pixel of pos (logical pixels); hidden
+    // objects are never hit.
+    TPickResult Pick(QPoint pos);
+
+    // TMoveView
+    void SetCubeVisible(const TCellRef &cell, bool visible) override;
+    void ArrowChanged() override;
+    void ShowMessage(int textNumber) override;
+
+signals:
+    // A refusal for the player: numbered text of the active language.
+    void messageRequested(int textNumber);
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void Cleanup();
+    QMatrix4x4 ViewProjection() const;
+    void DrawScene(bool pick);
+    void UploadCubeInstances();
+
+    TGame &FGame;
+    TViewControl FView;
+    TQtTimer FFlashTimer;
+    TMoves FMoves;
+
+    std::array<bool, CellCount> FCubeVisible{};
+    std::array<TColor, CellCount> FCubeColor{};
+    bool FArrowVisible = false;
+    TColor FArrowColor = clSilver;
+    QVector3D FArrowPos;
+    bool FCubesDirty = true;
+    int FCubeInstances = 0;
+
+    // GL objects, alive between initializeGL and Cleanup.
+    std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;
+    std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FWallVao;
+    QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FWallLines;
+    std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
+    int FCubeVertices = 0, FArrowVertices = 0;
+    std::array<int, WallCount> FWallFirst{}, FWallCount{};
+};
