@@ -1,0 +1,29 @@
+// Program entry: the four windows in their order, the title, the message loop.
+#include "app/unApplication.h"
+#include "app/unMain.h"
+#include "app/unSplash.h"
+#include "storage/udEdName.h"
+#include "storage/unTopScores.h"
+#include "view/unScene.h"
+
+#include <QScreen>
+
+int main(int argc, char **argv)
+{
+    QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
+    TApplication app(argc, argv);
+
+    TfmMain fmMain;
+    TfmSplash fmSplash;
+    TfmTopScores fmTopScores;
+    TfmEdName fmEdName;
+    fmMain.SetForms(&fmSplash, &fmTopScores, &fmEdName);
+
+    if (const QScreen *screen = fmMain.screen()) {
+        QRect r = fmMain.frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        fmMain.move(r.topLeft());
+    }
+    fmMain.show();
+    return app.exec();
+}

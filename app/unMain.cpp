@@ -1,0 +1,438 @@
+#include "app/unMain.h"
+
+#include "app/unSplash.h"
+#include "app/unVersion.h"
+#include "i18n/kvFormat.h"
+#include "i18n/kvTranslator.h"
+#include "storage/udEdName.h"
+#include "storage/unSaveGame.h"
+#include "storage/unSettings.h"
+#include "storage/unTopScores.h"
+#include "view/unScene.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+QFont PanelFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(16);
+    f.setBold(true);
+    return f;
+}
+
+QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, QColor color)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(PanelFont());
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QString ToQ(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string FromQ(const QString &s) { return s.toUtf8().toStdString(); }
+
+// The design's panel background: the scene's own blue, so the yellow labels read well.
+const QColor PanelColor(0, 131, 164);
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    // FormCreate: the generator is seeded by TGame's construction; then the scene.
+    FGame = std::make_unique<TGame>(*this);
+    AppFolder = QCoreApplication::applicationDirPath();
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("Trilliqube"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
+    setMinimumSize(620, 480);
+
+    translator = new TkvTranslator(this);
+    translator->setObjectName(QStringLiteral("translator"));
+
+    CreateActions();
+    CreateToolBar();
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    Scene = new TScene(*FGame, central);
+    Scene->setObjectName(QStringLiteral("Scene"));
+    row->addWidget(Scene, 1);
+    CreatePanel();
+    Panel1->setParent(central);
+    row->addWidget(Panel1);
+    setCentralWidget(central);
+    connect(Scene, &TScene::messageRequested, this, [this](int n) { ShowMessage(translator->GetString(n)); });
+
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    for (QFileDialog *d : {OpenDialog, SaveDialog}) {
+        d->setNameFilter(QStringLiteral("save game (*.sav)"));
+        d->setDefaultSuffix(QStringLiteral("sav"));
+    }
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::AnyFile); // a name that does not exist loads an empty board
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+
+    FScrollTimer.SetInterval(ScrollPeriod);
+    initimer.setObjectName(QStringLiteral("initimer"));
+    initimer.setSingleShot(true);
+    connect(&initimer, &QTimer::timeout, this, &TfmMain::initimerTimer);
+    initimer.start(200);
+
+    resize(640, 480);
+
+    translator->SetDirectory(QStringLiteral("Language"));
+    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] { ShowLevel(); });
+    translator->AddForm(this);
+    translator->Loaded();
+}
+
+TfmMain::~TfmMain()
+{
+    FGame->Shutdown();
+}
+
+void TfmMain::SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName)
+{
+    FSplash = splash;
+    FTopScores = topScores;
+    FEdName = edName;
+    for (QWidget *w : {static_cast<QWidget *>(splash), static_cast<QWidget *>(topScores), static_cast<QWidget *>(edName)})
+        if (w)
+            translator->AddForm(w);
+}
+
+void TfmMain::CreateActions()
+{
+    const auto make = [this](const char *name, const char *text, const char *icon, bool enabled) {
+        auto *a = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))),
+                              QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(QString::fromLatin1(text));
+        a->setEnabled(enabled);
+        addAction(a); // shortcuts work anywhere in the window
+        return a;
+    };
+    act_new = make("act_new", "New", "new", true);
+    act_open = make("act_open", "Open", "open", true);
+    act_save = make("act_save", "Save", "save", true);
+    act_run = make("act_run", "Next", "next", false);
+    act_undo = make("act_undo", "Undo", "undo", false);
+    act_info = make("act_info", "Info", "info", true);
+    act_help = make("act_help", "Help", "help", true);
+    act_exit = make("act_exit", "Exit", "exit", true);
+    act_language = make("act_language", "act_language", "language", true);
+    act_language->setToolTip(QString());
+    act_topscores = make("act_topscores", "", "topscores", true);
+    act_topscores->setToolTip(QString());
+    act_help->setShortcut(QKeySequence(Qt::Key_F1));
+    act_help->setShortcutContext(Qt::WindowShortcut);
+
+    connect(act_new, &QAction::triggered, this, &TfmMain::act_newExecute);
+    connect(act_open, &QAction::triggered, this, &TfmMain::act_openExecute);
+    connect(act_save, &QAction::triggered, this, &TfmMain::act_saveExecute);
+    connect(act_run, &QAction::triggered, this, [this] { FGame->Next(); });
+    connect(act_undo, &QAction::triggered, this, [this] { FGame->Undo(); });
+    connect(act_info, &QAction::triggered, this, &TfmMain::act_infoExecute);
+    connect(act_help, &QAction::triggered, this, &TfmMain::act_helpExecute);
+    connect(act_exit, &QAction::triggered, this, &QWidget::close);
+    connect(act_topscores, &QAction::triggered, this, &TfmMain::act_topscoresExecute);
+}
+
+void TfmMain::CreateToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    popLang = new QMenu(this);
+    popLang->setObjectName(QStringLiteral("popLang"));
+    popLang->setSeparatorsCollapsible(false);
+    popLangGroup = new QActionGroup(this);
+    popLangGroup->setExclusive(true);
+
+    ToolBar1->addAction(act_exit);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(act_new);
+    ToolBar1->addAction(act_open);
+    ToolBar1->addAction(act_save);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(act_run);
+    ToolBar1->addAction(act_undo);
+    ToolBar1->addSeparator();
+    ToolButton23 = new QToolButton(ToolBar1);
+    ToolButton23->setObjectName(QStringLiteral("ToolButton23"));
+    ToolButton23->setDefaultAction(act_language);
+    ToolButton23->setMenu(popLang);
+    ToolButton23->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolButton23->setIconSize(QSize(32, 32));
+    ToolBar1->addWidget(ToolButton23);
+    ToolBar1->addAction(act_topscores);
+    ToolBar1->addAction(act_help);
+    ToolBar1->addAction(act_info);
+    ToolBar1->addSeparator();
+    // The toolbar's buttons show each command's hint as their tooltip.
+    for (QAction *a : ToolBar1->actions())
+        if (QWidget *w = ToolBar1->widgetForAction(a))
+            if (auto *b = qobject_cast<QToolButton *>(w))
+                b->setMinimumSize(39, 39);
+}
+
+void TfmMain::CreatePanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(135);
+    Panel1->setAutoFillBackground(true);
+    QPalette pal = Panel1->palette();
+    pal.setColor(QPalette::Window, PanelColor);
+    Panel1->setPalette(pal);
+
+    GroupBox3 = new QGroupBox(Panel1);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3->setGeometry(5, 1, 125, 84);
+    lbScore = PanelLabel(GroupBox3, "lbScore", QStringLiteral("Your score :"), {3, 15, 119, 20}, Qt::yellow);
+    lbDigiScore = PanelLabel(GroupBox3, "lbDigiScore", QStringLiteral("0"), {3, 47, 119, 20}, QColor(0, 0, 255));
+
+    GroupBox1 = new QGroupBox(Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(5, 86, 125, 81);
+    lbTime = PanelLabel(GroupBox1, "lbTime", QStringLiteral("Time left..."), {3, 17, 119, 20}, Qt::yellow);
+    progress = new QProgressBar(GroupBox1);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setGeometry(11, 50, 103, 19);
+    progress->setRange(0, 100);
+    progress->setValue(100);
+    progress->setTextVisible(true);
+    QPalette bar = progress->palette();
+    bar.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    progress->setPalette(bar);
+
+    lbLevel = PanelLabel(Panel1, "lbLevel", QStringLiteral("LEVEL"), {1, 181, 133, 20}, Qt::yellow);
+}
+
+QString TfmMain::SettingsPath() const
+{
+    return QDir(AppFolder).filePath(QStringLiteral("settings.ini"));
+}
+
+// --- host operations ---------------------------------------------------------
+
+void TfmMain::ShowBoard() { Scene->ShowBoard(); }
+void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }
+void TfmMain::HideTargetArrow() { Scene->HideTargetArrow(); }
+void TfmMain::ResetView() { Scene->ResetView(); }
+void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
+void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
+void TfmMain::EnableNext(bool on) { act_run->setEnabled(on); }
+void TfmMain::EnableUndo(bool on) { act_undo->setEnabled(on); }
+
+void TfmMain::ShowLevel()
+{
+    // Text 0 comes from a file: only our own formatter sees it; a bad
+    // placeholder leaves the caption as it was.
+    QString caption;
+    if (kv::FormatLevel(translator->GetString(0), FGame->Level, &caption))
+        lbLevel->setText(caption);
+}
+
+void TfmMain::FinishGame()
+{
+    if (FTopScores && FEdName)
+        FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score);
+}
+
+void TfmMain::ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// --- start-up and shutdown ---------------------------------------------------
+
+void TfmMain::inilang()
+{
+    const QStringList &names = translator->LanguageList();
+    for (int i = 0; i < names.size(); ++i) {
+        auto *item = new QAction(names[i], this);
+        item->setObjectName(QStringLiteral("pop%1").arg(i));
+        item->setCheckable(true);
+        popLangGroup->addAction(item);
+        popLang->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OnClickDropDownLang(item); });
+    }
+}
+
+void TfmMain::OnClickDropDownLang(QAction *item)
+{
+    item->setChecked(true);
+    translator->SetLanguage(item->text());
+}
+
+void TfmMain::initimerTimer()
+{
+    initimer.stop();
+    FGame->Randomize();
+    inilang();
+    const TSettings s = ReadSettings(FromQ(SettingsPath()));
+    translator->SetLanguage(ToQ(s.Language));
+    resize(s.WindowWidth, height());
+    resize(width(), s.WindowHeight);
+    move(x(), s.WindowTop);
+    move(s.WindowLeft, y());
+    if (s.WindowState == 0)
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    else if (s.WindowState == 1)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (FTopScores) {
+        FTopScores->SetTopList(s.Top);
+        FTopScores->RewriteRows();
+    }
+}
+
+void TfmMain::WriteSettings()
+{
+    TSettings s;
+    s.Language = FromQ(translator->CurrentLanguage());
+    if (FTopScores)
+        s.Top = FTopScores->TopList;
+    const QRect frame = frameGeometry();
+    s.WindowWidth = width();
+    s.WindowHeight = height();
+    s.WindowTop = frame.top();
+    s.WindowLeft = frame.left();
+    s.WindowState = isMaximized() ? 1 : 0;
+    ::WriteSettings(FromQ(SettingsPath()), s);
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    if (!FClosing) {
+        FClosing = true;
+        try {
+            WriteSettings();
+        } catch (const std::exception &e) {
+            // The window still closes; the player is told what was not kept.
+            ShowMessage(QString::fromUtf8(e.what()));
+        }
+        // A Next waiting for its animations returns without its remaining steps.
+        FGame->Shutdown();
+    }
+    event->accept();
+}
+
+// --- commands ------------------------------------------------------------------
+
+void TfmMain::act_newExecute()
+{
+    FGame->New();
+}
+
+void TfmMain::ShowMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TfmMain::OpenGameFile(const QString &path)
+{
+    LoadGameFile(*FGame, FromQ(path));
+}
+
+bool TfmMain::SaveGameFile(const QString &path)
+{
+    if (FGame->MoveDone) {
+        ShowMessage(translator->GetString(3));
+        return false;
+    }
+    return ::SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved;
+}
+
+void TfmMain::act_openExecute()
+{
+    OpenDialog->setDirectory(AppFolder);
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+        return;
+    OpenGameFile(OpenDialog->selectedFiles().constFirst());
+}
+
+void TfmMain::act_saveExecute()
+{
+    if (FGame->MoveDone) {
+        ShowMessage(translator->GetString(3));
+        return;
+    }
+    SaveDialog->setDirectory(AppFolder);
+    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+        return;
+    // The turn clock ran on while the dialog was open: save the state of now.
+    SaveGameFile(SaveDialog->selectedFiles().constFirst());
+}
+
+void TfmMain::act_infoExecute()
+{
+    if (!FSplash)
+        return;
+    const TFixedVersionInfo info(FromQ(QCoreApplication::applicationFilePath()));
+    FSplash->lb_version->setText(ToQ(VersionText(info)));
+    FSplash->lb_version->adjustSize();
+    FSplash->exec();
+}
+
+QString TfmMain::HelpPagePath() const
+{
+    const QString lang = translator->CurrentLanguage();
+    // The name comes from a language file: it must stay a plain file name.
+    if (lang.isEmpty() || lang.contains(QLatin1Char('/')) || lang.contains(QLatin1Char('\\')) ||
+        lang.contains(QLatin1String("..")))
+        return QString();
+    return QDir(AppFolder).filePath(QStringLiteral("help/") + lang + QStringLiteral(".html"));
+}
+
+void TfmMain::act_helpExecute()
+{
+    const QString page = HelpPagePath();
+    if (!page.isEmpty() && QFileInfo::exists(page))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void TfmMain::act_topscoresExecute()
+{
+    if (FTopScores)
+        FTopScores->exec();
+}

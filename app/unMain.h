@@ -1,0 +1,115 @@
+// The main window: toolbar, 3-D view, side panel, the commands and the five
+// timers. It is the host of the game model: the model reports through the
+// TGameHost operations below and waits through ProcessEvents.
+#pragma once
+
+#include "game/unAlgo.h"
+#include "view/unQtTimer.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TScene;
+class TfmEdName;
+class TfmSplash;
+class TfmTopScores;
+class TkvTranslator;
+
+class TfmMain : public QMainWindow, public TGameHost {
+    Q_OBJECT
+public:
+    // The other three windows are created by the program after this one and
+    // handed in, so that the creation order stays main, about, scores, name.
+    explicit TfmMain(QWidget *parent = nullptr);
+    ~TfmMain() override;
+    void SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName);
+
+    // Where settings.ini, Language/ and help/ live: the executable's folder.
+    // Tests point it at a temporary folder before the start-up step runs.
+    QString AppFolder;
+
+    TGame &Game() { return *FGame; }
+    TScene *Scene = nullptr;
+    TkvTranslator *translator = nullptr;
+
+    // TGameHost
+    void ShowBoard() override;
+    void ShowDeleteFlash() override;
+    void HideTargetArrow() override;
+    void ShowScore() override;
+    void ShowLevel() override;
+    void ShowProgress() override;
+    void EnableNext(bool on) override;
+    void EnableUndo(bool on) override;
+    void ResetView() override;
+    void FinishGame() override;
+    void ProcessEvents() override;
+    TTimer &GameTimer() override { return FGameTimer; }
+    TTimer &ScrollTimer() override { return FScrollTimer; }
+    TTimer &DeleteTimer() override { return FDeleteTimer; }
+
+    // Commands.
+    QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
+        *act_language, *act_topscores;
+    QToolBar *ToolBar1;
+    QToolButton *ToolButton23; // the language drop-down
+    QMenu *popLang;
+    QActionGroup *popLangGroup;
+    QWidget *Panel1;
+    QGroupBox *GroupBox1, *GroupBox3;
+    QLabel *lbScore, *lbDigiScore, *lbTime, *lbLevel;
+    QProgressBar *progress;
+    QFileDialog *OpenDialog, *SaveDialog;
+    QTimer initimer;
+
+    // The start-up step (also callable from tests, which then stop initimer).
+    void initimerTimer();
+    void inilang();
+    // Writes settings.ini; throws with "Unable to write to <path>" on failure.
+    void WriteSettings();
+
+    void act_newExecute();
+    void act_openExecute();
+    void act_saveExecute();
+    void act_infoExecute();
+    void act_helpExecute();
+    void act_topscoresExecute();
+    // Loading and saving without the dialogs (the commands call these).
+    void OpenGameFile(const QString &path);
+    bool SaveGameFile(const QString &path);
+    // A modal message with the application's title, plain and with one OK button.
+    void ShowMessage(const QString &text);
+    // Help page for the current language, or empty if the name cannot be a file name.
+    QString HelpPagePath() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateToolBar();
+    void CreatePanel();
+    void OnClickDropDownLang(QAction *item);
+    QString SettingsPath() const;
+
+    TQtTimer FScrollTimer{ScrollPeriod};
+    TQtTimer FGameTimer{FirstTurnPeriod};
+    TQtTimer FDeleteTimer{DeletePeriod};
+    std::unique_ptr<TGame> FGame;
+    TfmSplash *FSplash = nullptr;
+    TfmTopScores *FTopScores = nullptr;
+    TfmEdName *FEdName = nullptr;
+    bool FClosing = false;
+};
