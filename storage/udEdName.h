@@ -1,0 +1,27 @@
+// The name dialog shown when a game ends. Its text is never cleared, so the
+// next game of the run offers the name entered last.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+class TfmEdName : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmEdName(QWidget *parent = nullptr);
+
+    QLineEdit *edName;
+    QPushButton *btOK;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Enter released in edName: OK. Acting on the release, not the press, and
+    // keeping btOK from being the default button, lets the key finish in the
+    // field before the dialog goes.
+    void edNameKeyUp(int key);
+};

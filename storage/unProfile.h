@@ -1,0 +1,92 @@
+// Profile files: the INI text of settings.ini and of saved games.
+//
+// The file is read whole when the object is made; reads and writes then work on
+// that copy, key by key, and Commit() writes the result back in one go (a
+// temporary file in the same folder, renamed over the old one). So a failed
+// write leaves the previous file exactly as it was.
+//
+// Text rules:
+// - "[name]" starts a section; "key=value" lines belong to the section above
+//   them. Names compare without regard to ASCII letter case; blanks around
+//   names are ignored. The first of duplicate sections or keys counts.
+// - Lines that are neither (comments, blank lines, foreign text) are kept as
+//   they are, and so are the line endings of an existing file. New lines take
+//   the ending of the file's first line; a new file gets "\n".
+// - Writing an existing key rewrites only its line. A missing key goes after
+//   the last key of its section, a missing section at the end of the file.
+// - Bytes are kept as they are (UTF-8 on this platform); nothing is decoded.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A profile file that could not be written; what() is "Unable to write to <path>".
+class TProfileWriteError : public std::runtime_error {
+public:
+    explicit TProfileWriteError(const std::string &path);
+};
+
+// The number syntax of profile files: decimal with an optional sign, or
+// unsigned hexadecimal after "$", "x", "X", "0x" or "0X" (1 to 8 digits, taken
+// as the 32-bit pattern). Anything else, trailing text included, or a decimal
+// outside the 32-bit signed range, fails.
+bool ParseProfileInteger(std::string_view text, int &value);
+
+class TProfileFile {
+public:
+    // Longest string a read returns; longer values are cut.
+    static constexpr std::size_t MaxValueLength = 2047;
+
+    // Reads the file; a missing or unreadable file is an empty profile.
+    explicit TProfileFile(std::string path);
+
+    const std::string &Path() const { return FPath; }
+
+    // The value after the first "=", without surrounding blanks and without one
+    // pair of quotes (' or ") around the whole of it. A missing key gives def;
+    // a key with an empty value gives "".
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // def when the key is missing or its value is not a number (see ParseProfileInteger).
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    // A number that is not 0; a missing or invalid value gives def.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    // Line breaks in a value would split it into foreign lines, so CR and LF
+    // are written as blanks.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // Whether anything has been written since the file was read or committed.
+    bool Modified() const { return FModified; }
+    // The file's text as Commit() would write it.
+    std::string Text() const;
+    // Writes the text to the file if anything was written. Throws
+    // TProfileWriteError when that fails; the old file is then untouched and
+    // the temporary file is gone. Writes that are never committed are lost.
+    void Commit();
+
+private:
+    enum class TKind { Other, Section, Key };
+    struct TLine {
+        std::string text;   // without its line ending
+        std::string ending; // "\n" or "\r\n"; the last line may have "\r" or ""
+        TKind kind = TKind::Other;
+        std::string name;   // section or key name, trimmed
+    };
+
+    void Parse(const std::string &content);
+    static TLine MakeLine(std::string text, std::string ending, bool first);
+    // Index of the section's header line, or -1.
+    int FindSection(std::string_view section) const;
+    // Index of the key's line inside the section starting at header, or -1.
+    int FindKey(int header, std::string_view key) const;
+    void Insert(std::size_t at, std::string text);
+
+    std::string FPath;
+    std::vector<TLine> FLines;
+    std::string FNewline = "\n";
+    bool FModified = false;
+};

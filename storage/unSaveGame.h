@@ -1,0 +1,31 @@
+// Saved games: the counters and every cell's colour and occupancy as a profile
+// file with the sections "Total" (Level, Turns, Score) and "Cells" (Cell111,
+// Cell111V, ... Cell666V: X, Y, Z digits; the V key is the occupied flag).
+#pragma once
+
+#include "game/unAlgo.h"
+#include "storage/unProfile.h"
+
+#include <string>
+
+enum class TSaveResult {
+    Saved,
+    MoveDone, // a cube was moved this turn: saving waits for Next or Undo
+};
+
+// "Cell" X Y Z, with "V" appended for the occupied flag.
+std::string CellKey(int x, int y, int z, bool flag = false);
+
+// Writes the counters and all 216 cells in X, Y, Z order, colour before flag.
+// Writes nothing and returns MoveDone while a move of this turn is pending.
+TSaveResult SaveGame(const TGame &game, TProfileFile &file);
+// Reads Turns, Score and the cells (missing or invalid values give Turns 1000,
+// Score 0, colour 0, not occupied), then starts the loaded game: the level
+// follows from Turns, never from the stored Level. Colours are taken as they
+// are, even outside the palette.
+void LoadGame(TGame &game, const TProfileFile &file);
+
+// The same on a path; saving commits (throws TProfileWriteError on failure,
+// leaving the old file whole). A missing file loads as an empty board.
+TSaveResult SaveGameFile(const TGame &game, const std::string &path);
+void LoadGameFile(TGame &game, const std::string &path);

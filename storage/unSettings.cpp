@@ -1,0 +1,66 @@
+#include "storage/unSettings.h"
+
+namespace {
+
+constexpr const char *Language = "Language";
+constexpr const char *Top = "Top";
+constexpr const char *System = "System";
+
+// The numbered keys of one high-score entry, n counting from 1.
+struct TTopKeys {
+    explicit TTopKeys(int n)
+        : name("Pos" + std::to_string(n)), level("PosLv" + std::to_string(n)), score("PosSc" + std::to_string(n))
+    {
+    }
+    std::string name, level, score;
+};
+
+} // namespace
+
+TSettings ReadSettings(const TProfileFile &file)
+{
+    TSettings s;
+    s.Language = file.ReadString(Language, "Name", s.Language);
+    s.WindowWidth = file.ReadInteger(System, "Window_Width", s.WindowWidth);
+    s.WindowHeight = file.ReadInteger(System, "Window_Height", s.WindowHeight);
+    s.WindowTop = file.ReadInteger(System, "Window_Top", s.WindowTop);
+    s.WindowLeft = file.ReadInteger(System, "Window_Left", s.WindowLeft);
+    s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
+    for (int n = 1; n <= TopCount; ++n) {
+        const TTopKeys keys(n);
+        rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
+        entry.name = file.ReadString(Top, keys.name, entry.name);
+        entry.level = file.ReadInteger(Top, keys.level, entry.level);
+        entry.score = file.ReadInteger(Top, keys.score, entry.score);
+    }
+    return s;
+}
+
+TSettings ReadSettings(const std::string &path)
+{
+    return ReadSettings(TProfileFile(path));
+}
+
+void WriteSettings(TProfileFile &file, const TSettings &s)
+{
+    file.WriteString(Language, "Name", s.Language);
+    for (int n = 1; n <= TopCount; ++n) {
+        const TTopKeys keys(n);
+        const rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
+        file.WriteString(Top, keys.name, entry.name);
+        file.WriteInteger(Top, keys.level, entry.level);
+        file.WriteInteger(Top, keys.score, entry.score);
+    }
+    file.WriteInteger(System, "Window_Width", s.WindowWidth);
+    file.WriteInteger(System, "Window_Height", s.WindowHeight);
+    file.WriteInteger(System, "Window_Top", s.WindowTop);
+    file.WriteInteger(System, "Window_Left", s.WindowLeft);
+    file.WriteInteger(System, "Window_State", s.WindowState);
+}
+
+void WriteSettings(const std::string &path, const TSettings &settings)
+{
+    TProfileFile file(path);
+    WriteSettings(file, settings);
+    file.Commit();
+}

@@ -1,0 +1,29 @@
+// settings.ini: the language, the main window's placement and the high scores.
+#pragma once
+
+#include "storage/unProfile.h"
+#include "storage/unTopList.h"
+
+#include <string>
+
+struct TSettings {
+    std::string Language = "English"; // present but empty reads as ""
+    int WindowWidth = 540;
+    int WindowHeight = 375;
+    int WindowTop = 100;
+    int WindowLeft = 100;
+    int WindowState = 0; // 0 normal, 1 maximised; other values leave the state alone
+    TTopList Top;        // keys Pos n, PosLv n, PosSc n of section "Top", n = 1..15
+
+    friend bool operator==(const TSettings &, const TSettings &) = default;
+};
+
+// Missing keys and invalid numbers give the defaults above.
+TSettings ReadSettings(const TProfileFile &file);
+TSettings ReadSettings(const std::string &path);
+
+// All 51 keys, in the order "Language", "Top", "System", so a new file has its
+// sections in that order.
+void WriteSettings(TProfileFile &file, const TSettings &settings);
+// Commits: throws TProfileWriteError on failure, leaving the old file whole.
+void WriteSettings(const std::string &path, const TSettings &settings);

@@ -1,0 +1,24 @@
+// The kept list of the 15 best results, best first.
+#pragma once
+
+#include <array>
+#include <string>
+
+// One result. A place not yet taken holds an empty name, level 1 and score 0.
+struct rec {
+    std::string name;
+    int level = 1;
+    int score = 0;
+
+    friend bool operator==(const rec &, const rec &) = default;
+};
+
+constexpr int TopCount = 15;
+using TTopList = std::array<rec, TopCount>;
+
+// Sorts a finished game into the list: the list plus the result are ordered by
+// score, highest first, by passes that swap neighbours only when the lower one
+// scores strictly more, until a pass swaps nothing; the 16th is dropped. So
+// equal scores keep their order, a new result goes behind the equal ones, and
+// a hand-edited unsorted list comes out fully sorted.
+void InsertResult(TTopList &list, const rec &result);

@@ -1,0 +1,267 @@
+#include "storage/unProfile.h"
+#include "tests/storage/storage_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+TEST(ProfileNumber, AcceptsDecimalAndHexOnlyAsAWhole)
+{
+    struct TCase {
+        const char *text;
+        bool valid;
+        int value;
+    };
+    const TCase cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"+42", true, 42},
+        {"-42", true, -42},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"0x10", true, 16},
+        {"0X1f", true, 31},
+        {"$ff", true, 255},
+        {"xA", true, 10},
+        {"XA", true, 10},
+        {"$FFFFFFFF", true, -1},
+        {"$80000000", true, INT32_MIN},
+        {"$000000001", false, 0}, // nine digits
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"-$10", false, 0},
+        {"+0x10", false, 0},
+        {"12abc", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1 2", false, 0},
+        {"1.5", false, 0},
+        {"0x1G", false, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = 12345;
+        EXPECT_EQ(ParseProfileInteger(c.text, value), c.valid);
+        EXPECT_EQ(value, c.valid ? c.value : 12345);
+    }
+}
+
+class ProfileFile : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string path = dir.File("test.ini");
+};
+
+TEST_F(ProfileFile, ReadsValuesAsWrittenByHand)
+{
+    WriteBytes(path, "key=outside any section\n"
+                     "[First]\n"
+                     "  Plain  =   some text  \n"
+                     "Quoted=\"  inner blanks  \"\n"
+                     "Single='x'\n"
+                     "Half=\"open\n"
+                     "Mixed=\"a'\n"
+                     "Empty=\n"
+                     "Equals=a=b=c\n"
+                     "; Comment=not a key\n"
+                     "Number= 0x10 \n"
+                     "Bad=abc\n"
+                     "Flag=2\n"
+                     "Dup=first\n"
+                     "Dup=second\n"
+                     "[  second  ]\n"
+                     "Key=from second\n"
+                     "[First]\n"
+                     "Late=in a repeated section\n");
+    const TProfileFile f(path);
+    EXPECT_EQ(f.ReadString("first", "PLAIN", "-"), "some text");
+    EXPECT_EQ(f.ReadString("First", "Quoted", "-"), "  inner blanks  ");
+    EXPECT_EQ(f.ReadString("First", "Single", "-"), "x");
+    EXPECT_EQ(f.ReadString("First", "Half", "-"), "\"open");
+    EXPECT_EQ(f.ReadString("First", "Mixed", "-"), "\"a'");
+    EXPECT_EQ(f.ReadString("First", "Empty", "-"), "");
+    EXPECT_EQ(f.ReadString("First", "Equals", "-"), "a=b=c");
+    EXPECT_EQ(f.ReadString("First", "; Comment", "-"), "-");
+    EXPECT_EQ(f.ReadString("First", "Dup", "-"), "first");
+    EXPECT_EQ(f.ReadString("Second", "Key", "-"), "from second");
+    EXPECT_EQ(f.ReadString("First", "Key", "-"), "-");
+    EXPECT_EQ(f.ReadString("First", "Late", "-"), "-"); // only the first of repeated sections counts
+    EXPECT_EQ(f.ReadString("Missing", "Key", "-"), "-");
+
+    EXPECT_EQ(f.ReadInteger("First", "Number", 7), 16);
+    EXPECT_EQ(f.ReadInteger("First", "Bad", 7), 7);
+    EXPECT_EQ(f.ReadInteger("First", "Empty", 7), 7);
+    EXPECT_EQ(f.ReadInteger("First", "Missing", 7), 7);
+    EXPECT_TRUE(f.ReadBool("First", "Flag", false));
+    EXPECT_TRUE(f.ReadBool("First", "Bad", true));
+    EXPECT_FALSE(f.ReadBool("First", "Bad", false));
+}
+
+TEST_F(ProfileFile, CutsLongValuesAndKeepsBytes)
+{
+    const std::string utf8 = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xBE\xD0\xBA \xE2\x98\x85";
+    WriteBytes(path, "\xEF\xBB\xBF[S]\nLong=" + std::string(3000, 'a') + "\nName=" + utf8 + "\n");
+    const TProfileFile f(path);
+    EXPECT_EQ(f.ReadString("S", "Long", ""), std::string(TProfileFile::MaxValueLength, 'a'));
+    EXPECT_EQ(f.ReadString("S", "Name", ""), utf8);
+}
+
+TEST_F(ProfileFile, MissingOrUnreadableFileIsEmpty)
+{
+    for (const std::string &p : {dir.File("none.ini"), dir.Path().string()}) {
+        const TProfileFile f(p);
+        EXPECT_EQ(f.ReadString("S", "K", "def"), "def");
+        EXPECT_EQ(f.Text(), "");
+    }
+}
+
+TEST_F(ProfileFile, WritesInPlaceAndKeepsEverythingElse)
+{
+    const std::string before = "; header comment\n"
+                               "[A]\n"
+                               "x = 1\n"
+                               "y=2\n"
+                               "\n"
+                               "; about B\n"
+                               "[B]\n"
+                               "junk line without equals\n"
+                               "z=3";
+    WriteBytes(path, before);
+    TProfileFile f(path);
+    f.WriteInteger("a", "X", -5);  // in place, keeping the file's spelling of the name
+    f.WriteString("A", "new", "v"); // after the last key of A, before the blank line
+    f.WriteBool("B", "flag", true); // after z=3, which gains a line ending
+    f.WriteString("C", "k", "multi\r\nline");
+    f.Commit();
+    EXPECT_EQ(ReadBytes(path), "; header comment\n"
+                               "[A]\n"
+                               "x=-5\n"
+                               "y=2\n"
+                               "new=v\n"
+                               "\n"
+                               "; about B\n"
+                               "[B]\n"
+                               "junk line without equals\n"
+                               "z=3\n"
+                               "flag=1\n"
+                               "[C]\n"
+                               "k=multi  line\n");
+    EXPECT_EQ(TProfileFile(path).ReadInteger("A", "x", 0), -5);
+}
+
+TEST_F(ProfileFile, KeepsLineEndingsOfTheFile)
+{
+    WriteBytes(path, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    TProfileFile f(path);
+    f.WriteInteger("A", "x", 9);
+    f.WriteInteger("A", "w", 8);
+    f.WriteInteger("C", "v", 7);
+    f.Commit();
+    EXPECT_EQ(ReadBytes(path), "[A]\r\nx=9\r\nw=8\r\n[B]\r\ny=2\r\n[C]\r\nv=7\r\n");
+
+    // A last line without its LF gets one; a CR before the end already ended the line.
+    for (const char *last : {"z=1", "z=1\r"}) {
+        WriteBytes(path, std::string("[A]\r\n") + last);
+        TProfileFile g(path);
+        EXPECT_EQ(g.ReadString("A", "z", ""), "1");
+        g.WriteInteger("A", "w", 8);
+        g.Commit();
+        EXPECT_EQ(ReadBytes(path), "[A]\r\nz=1\r\nw=8\r\n");
+    }
+
+    const std::string fresh = dir.File("fresh.ini");
+    TProfileFile n(fresh);
+    n.WriteString("S", "k", "v");
+    n.WriteString("S", "l", "w");
+    n.Commit();
+    EXPECT_EQ(ReadBytes(fresh), "[S]\nk=v\nl=w\n");
+}
+
+TEST_F(ProfileFile, WritesNothingUntilCommitted)
+{
+    WriteBytes(path, "[A]\nx=1\n");
+    {
+        TProfileFile f(path);
+        f.WriteInteger("A", "x", 2);
+        EXPECT_EQ(f.ReadInteger("A", "x", 0), 2); // reads see the pending write
+    }
+    EXPECT_EQ(ReadBytes(path), "[A]\nx=1\n");
+    TProfileFile(path).Commit(); // nothing written: no file touched
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.ini")));
+}
+
+// The tests run as root, for whom permissions stop nothing; each case makes
+// the write fail in a way that holds for root too.
+class ProfileWriteFailure : public ProfileFile {
+protected:
+    void ExpectFailedCommit(TProfileFile &f)
+    {
+        f.WriteString("S", "k", std::string(1000, 'n'));
+        try {
+            f.Commit();
+            ADD_FAILURE() << "Commit did not fail";
+        } catch (const TProfileWriteError &e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + f.Path()).c_str());
+        }
+    }
+    // The folder holds exactly these names: no temporary file is left behind.
+    void ExpectFolderHolds(std::vector<std::string> names)
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(found, names);
+    }
+};
+
+TEST_F(ProfileWriteFailure, FolderThatIsAFile)
+{
+    WriteBytes(dir.File("folder"), "a file, not a folder");
+    TProfileFile f(dir.File("folder") + "/settings.ini");
+    ExpectFailedCommit(f);
+    EXPECT_EQ(ReadBytes(dir.File("folder")), "a file, not a folder");
+}
+
+TEST_F(ProfileWriteFailure, TargetThatIsAFolder)
+{
+    // The temporary file is written, the rename over a folder fails.
+    std::filesystem::create_directory(path);
+    TProfileFile f(path);
+    ExpectFailedCommit(f);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    ExpectFolderHolds({"test.ini"});
+}
+
+TEST_F(ProfileWriteFailure, FileSizeLimitKeepsOldFileWhole)
+{
+    // A full disk, for root too: the write stops after 100 bytes.
+    const std::string old = "[S]\nk=old value\n; comment\n";
+    WriteBytes(path, old);
+    TProfileFile f(path);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExpectFailedCommit(f);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadBytes(path), old);
+    ExpectFolderHolds({"test.ini"});
+    EXPECT_TRUE(f.Modified()); // still pending: a later commit may succeed
+    f.Commit();
+    EXPECT_EQ(TProfileFile(path).ReadString("S", "k", ""), std::string(1000, 'n'));
+}
+
+} // namespace

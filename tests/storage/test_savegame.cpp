@@ -1,0 +1,140 @@
+#include "game/unSimHost.h"
+#include "storage/unSaveGame.h"
+#include "tests/storage/storage_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SavedGame : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string path = dir.File("game.sav");
+    TSimHost host;
+    TGame game{host};
+};
+
+TEST_F(SavedGame, RoundTripsCountersAndEveryCell)
+{
+    // Every cell distinct, including colours outside the palette and empty cells with a colour.
+    for (int i = 0; i < CellCount; ++i) {
+        TCell &cell = game.Board.Cells[static_cast<std::size_t>(i)];
+        cell.Color = i % 3 == 0 ? Palette[static_cast<std::size_t>(i % 13)] : static_cast<TColor>(0x01000000u * (i % 256) + i);
+        cell.Occupied = i % 5 < 2;
+    }
+    game.Board.Cells[0].Color = 0xFFFFFFFFu;
+    game.Board.Cells[1].Color = 0x80000000u;
+    game.Turns = 95;
+    game.Score = -2147483647 - 1;
+    ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+
+    TSimHost otherHost;
+    TGame loaded(otherHost);
+    LoadGameFile(loaded, path);
+    for (int i = 0; i < CellCount; ++i) {
+        SCOPED_TRACE(i);
+        const TCell &want = game.Board.Cells[static_cast<std::size_t>(i)];
+        const TCell &got = loaded.Board.Cells[static_cast<std::size_t>(i)];
+        EXPECT_EQ(got.Color, want.Color);
+        EXPECT_EQ(got.Occupied, want.Occupied);
+    }
+    EXPECT_EQ(loaded.Turns, 95);
+    EXPECT_EQ(loaded.Score, game.Score);
+    EXPECT_EQ(loaded.Level, 4);
+    EXPECT_EQ(otherHost.GameTimer().Interval(), TurnPeriod(4));
+    EXPECT_TRUE(otherHost.GameTimer().Enabled());
+    EXPECT_TRUE(otherHost.NextEnabled);
+    EXPECT_EQ(loaded.Progress(), 100);
+}
+
+TEST_F(SavedGame, MissingFileLoadsEmptyBoardAt1000Turns)
+{
+    game.Board(2, 1, 3).Occupied = true;
+    LoadGameFile(game, dir.File("no such.sav"));
+    EXPECT_EQ(game.Turns, 1000);
+    EXPECT_EQ(game.Score, 0);
+    EXPECT_EQ(game.Level, 34);
+    EXPECT_EQ(host.GameTimer().Interval(), 278);
+    EXPECT_TRUE(host.GameTimer().Enabled());
+    EXPECT_EQ(game.Board.OccupiedCount(), 0);
+    for (const TCell &cell : game.Board.Cells)
+        EXPECT_EQ(cell.Color, 0u);
+}
+
+TEST_F(SavedGame, LevelAndPeriodFollowTurnsNotTheStoredLevel)
+{
+    struct TCase {
+        const char *turns;
+        int wantTurns, level, period;
+    };
+    const TCase cases[] = {
+        {"29", 29, 1, 9000},
+        {"30", 30, 2, 8100},
+        {"0x1E", 30, 2, 8100},
+        {"-29", -29, 1, 9000},
+        {"-30", -30, 0, 10000},
+        {"-90", -90, -2, 10000},
+        {"abc", 1000, 34, 278},
+        {"", 1000, 34, 278},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.turns);
+        WriteBytes(path, std::string("[Total]\nLevel=17\nTurns=") + c.turns + "\nScore=12x\n[Cells]\nCell162V=1\nCell162=255\n");
+        TSimHost h;
+        TGame g(h);
+        LoadGameFile(g, path);
+        EXPECT_EQ(g.Turns, c.wantTurns);
+        EXPECT_EQ(g.Level, c.level);
+        EXPECT_EQ(h.GameTimer().Interval(), c.period);
+        EXPECT_EQ(g.Score, 0);
+        EXPECT_TRUE(g.Board(1, 6, 2).Occupied);
+        EXPECT_EQ(g.Board(1, 6, 2).Color, clRed);
+        EXPECT_EQ(g.Board.OccupiedCount(), 1);
+    }
+}
+
+TEST_F(SavedGame, RefusedWhileAMoveIsPending)
+{
+    WriteBytes(path, "[Total]\nTurns=3\n");
+    game.MoveDone = true;
+    EXPECT_EQ(SaveGameFile(game, path), TSaveResult::MoveDone);
+    EXPECT_EQ(ReadBytes(path), "[Total]\nTurns=3\n");
+    EXPECT_EQ(SaveGameFile(game, dir.File("new.sav")), TSaveResult::MoveDone);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.sav")));
+    game.MoveDone = false;
+    EXPECT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+}
+
+TEST_F(SavedGame, BeforeAnyGameWritesLevel0AndEmptyCellsInBoardOrder)
+{
+    ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+    const auto lines = SplitLines(ReadBytes(path));
+    ASSERT_EQ(lines.size(), 5u + 2u * CellCount);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+              (std::vector<std::string>{"[Total]", "Level=0", "Turns=0", "Score=0", "[Cells]", "Cell111=8421376",
+                                        "Cell111V=0", "Cell112=8421376"}));
+    // X outermost, Z fastest: X1 Y6 Z2 is cell 31 (from 0).
+    EXPECT_EQ(lines[5 + 2 * 31 + 1], "Cell162V=0");
+    EXPECT_EQ(lines.back(), "Cell666V=0");
+    for (std::size_t i = 5; i < lines.size(); i += 2) {
+        EXPECT_EQ(lines[i].substr(7), "=8421376");
+        EXPECT_EQ(lines[i + 1].substr(8), "=0");
+    }
+}
+
+TEST_F(SavedGame, OverAnOldFileReplacesItsKeysAndKeepsTheRest)
+{
+    WriteBytes(path, "; my best game\n[Cells]\nCell666V=1\nnote=keep me\n[Total]\nTurns=999\n");
+    game.Turns = 12;
+    ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+    const auto lines = SplitLines(ReadBytes(path));
+    EXPECT_EQ(lines[0], "; my best game");
+    EXPECT_EQ(lines[1], "[Cells]");
+    EXPECT_EQ(lines[2], "Cell666V=0");
+    EXPECT_EQ(lines[3], "note=keep me");
+    EXPECT_EQ(lines[4 + 2 * CellCount - 1], "[Total]"); // the other 431 cell keys came in between
+    EXPECT_EQ(lines[4 + 2 * CellCount], "Turns=12");
+    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "storage/unSettings.h"
+#include "tests/storage/storage_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string path = dir.File("settings.ini");
+};
+
+TEST_F(Settings, MissingFileGivesDefaults)
+{
+    const TSettings s = ReadSettings(path);
+    EXPECT_EQ(s, TSettings{});
+    EXPECT_EQ(s.Language, "English");
+    EXPECT_EQ(s.WindowWidth, 540);
+    EXPECT_EQ(s.WindowHeight, 375);
+    EXPECT_EQ(s.WindowTop, 100);
+    EXPECT_EQ(s.WindowLeft, 100);
+    EXPECT_EQ(s.WindowState, 0);
+    for (const rec &entry : s.Top)
+        EXPECT_EQ(entry, (rec{"", 1, 0}));
+}
+
+TEST_F(Settings, HandWrittenFile)
+{
+    WriteBytes(path, "[language]\n"
+                     "Name=\n"
+                     "[TOP]\n"
+                     "  Pos1  =  \"  Alice  \"  \n"
+                     "PosLv1 = 3\n"
+                     "PosSc1=+250\n"
+                     "PosSc3=0x10\n"
+                     "PosLv4=abc\n"
+                     "PosSc5=\n"
+                     "poslv6= -7\n"
+                     "PosSc7=$FFFFFFFF\n"
+                     "PosSc8=2147483648\n"
+                     "PosSc9=12abc\n"
+                     "Pos15=  Zed\n"
+                     "[System]\n"
+                     "Window_State=2\n"
+                     "Window_Width=$320\n");
+    const TSettings s = ReadSettings(path);
+    EXPECT_EQ(s.Language, ""); // present but empty is not "English"
+    EXPECT_EQ(s.Top[0], (rec{"  Alice  ", 3, 250}));
+    EXPECT_EQ(s.Top[2].score, 16);
+    EXPECT_EQ(s.Top[3].level, 1);
+    EXPECT_EQ(s.Top[4].score, 0);
+    EXPECT_EQ(s.Top[5].level, -7);
+    EXPECT_EQ(s.Top[6].score, -1);
+    EXPECT_EQ(s.Top[7].score, 0);
+    EXPECT_EQ(s.Top[8].score, 0);
+    EXPECT_EQ(s.Top[14].name, "Zed");
+    EXPECT_EQ(s.WindowState, 2);
+    EXPECT_EQ(s.WindowWidth, 800);
+    EXPECT_EQ(s.WindowHeight, 375);
+}
+
+TEST_F(Settings, NewFileHoldsAll51KeysInWritingOrder)
+{
+    TSettings s;
+    s.Language = "Deutsch";
+    s.WindowWidth = 1024;
+    s.WindowState = 1;
+    for (int n = 0; n < TopCount; ++n)
+        s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
+    s.Top[1].name = "  Bob  "; // loses its blanks on the way back
+    WriteSettings(path, s);
+
+    const auto lines = SplitLines(ReadBytes(path));
+    ASSERT_EQ(lines.size(), 3u + 51u);
+    EXPECT_EQ(lines[0], "[Language]");
+    EXPECT_EQ(lines[1], "Name=Deutsch");
+    EXPECT_EQ(lines[2], "[Top]");
+    EXPECT_EQ(lines[3], "Pos1=P0");
+    EXPECT_EQ(lines[4], "PosLv1=1");
+    EXPECT_EQ(lines[5], "PosSc1=1000");
+    EXPECT_EQ(lines[6], "Pos2=  Bob  ");
+    EXPECT_EQ(lines[47], "PosSc15=986");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 48, lines.end()),
+              (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
+                                        "Window_Left=100", "Window_State=1"}));
+
+    TSettings back = ReadSettings(path);
+    EXPECT_EQ(back.Top[1].name, "Bob");
+    back.Top[1].name = s.Top[1].name;
+    EXPECT_EQ(back, s);
+}
+
+TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
+{
+    const std::string before = "; kept comment\r\n"
+                               "[Extra]\r\n"
+                               "colour=blue\r\n"
+                               "[Top]\r\n"
+                               "Pos1=Old\r\n"
+                               "# not ours\r\n"
+                               "PosSc1=5\r\n"
+                               "\r\n"
+                               "[System]\r\n"
+                               "Window_Width=700\r\n"
+                               "Other=x\r\n";
+    WriteBytes(path, before);
+    TSettings s;
+    s.Top[0] = rec{"New", 3, 42};
+    WriteSettings(path, s);
+    const std::string after = ReadBytes(path);
+
+    // Every line ends as the file's lines did.
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(after.begin(), after.end(), '\r'));
+    const auto oldLines = SplitLines(before);
+    const auto newLines = SplitLines(after);
+    // Untouched lines stay, byte for byte, in their order.
+    auto at = newLines.begin();
+    for (const std::string &line : oldLines) {
+        if (line.starts_with("Pos1=") || line.starts_with("PosSc1=") || line.starts_with("Window_Width="))
+            continue;
+        at = std::find(at, newLines.end(), line);
+        EXPECT_NE(at, newLines.end()) << "lost: " << line;
+    }
+    EXPECT_EQ(newLines[4], "Pos1=New\r");    // rewritten where it stood
+    EXPECT_EQ(newLines[6], "PosSc1=42\r");
+    EXPECT_EQ(newLines[7], "PosLv1=3\r");    // missing keys follow the section's last key
+    EXPECT_EQ(newLines[7 + 43], "\r");       // ... and come before the blank line
+    EXPECT_EQ(newLines[7 + 44], "[System]\r");
+    EXPECT_EQ(newLines.back(), "Name=English\r"); // a missing section goes last
+    EXPECT_EQ(ReadSettings(path), s);
+}
+
+} // namespace

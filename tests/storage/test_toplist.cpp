@@ -1,0 +1,72 @@
+#include "storage/unTopList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TTopList Scores(std::initializer_list<int> scores)
+{
+    TTopList list;
+    std::size_t i = 0;
+    for (int score : scores) {
+        list[i] = rec{"old" + std::to_string(i + 1), static_cast<int>(i) + 2, score};
+        ++i;
+    }
+    return list;
+}
+
+// Ordered by score, highest first, equal scores in their old order, the newcomer last among equals.
+TTopList Expected(const TTopList &list, const rec &result)
+{
+    std::vector<rec> all(list.begin(), list.end());
+    all.push_back(result);
+    std::stable_sort(all.begin(), all.end(), [](const rec &a, const rec &b) { return a.score > b.score; });
+    TTopList out;
+    std::copy_n(all.begin(), TopCount, out.begin());
+    return out;
+}
+
+TEST(TopList, InsertsAResult)
+{
+    const TTopList distinct = Scores({150, 140, 130, 120, 110, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+    struct TCase {
+        const char *what;
+        TTopList list;
+        int score;
+        int place; // 1-based place of the newcomer, 0: dropped
+    };
+    const TCase cases[] = {
+        {"fresh list, score 0", TTopList{}, 0, 0},
+        {"equal to entry 5", distinct, 110, 6},
+        {"higher than all", distinct, 151, 1},
+        {"lower than all", distinct, 9, 0},
+        {"equal to the last", distinct, 10, 0},
+        {"negative on a fresh list", TTopList{}, -5, 0},
+        {"unsorted with ties", Scores({5, 9, 5, 1, 9, 0, 7, 5, 3, 3, 8, 2, 9, 4, 6}), 5, 10},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const rec result{"new", 12, c.score};
+        TTopList list = c.list;
+        InsertResult(list, result);
+        EXPECT_EQ(list, Expected(c.list, result));
+        const auto found = std::find(list.begin(), list.end(), result);
+        EXPECT_EQ(found == list.end() ? 0 : found - list.begin() + 1, c.place);
+    }
+}
+
+TEST(TopList, UnsortedListIsFullySortedKeepingTiesInOrder)
+{
+    TTopList list = Scores({5, 9, 5, 1, 9, 0, 7, 5, 3, 3, 8, 2, 9, 4, 6});
+    InsertResult(list, rec{"new", 1, -1});
+    std::vector<std::string> names;
+    for (const rec &entry : list)
+        names.push_back(entry.name + ":" + std::to_string(entry.score));
+    EXPECT_EQ(names, (std::vector<std::string>{"old2:9", "old5:9", "old13:9", "old11:8", "old7:7", "old15:6", "old1:5",
+                                               "old3:5", "old8:5", "old14:4", "old9:3", "old10:3", "old12:2", "old4:1",
+                                               "old6:0"}));
+}
+
+} // namespace
