@@ -62,11 +62,11 @@ const QColor PanelColor(0, 131, 164);
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
+    : QMainWindow(parent), AppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
     FGame = std::make_unique<TGame>(*this);
-    AppFolder = QCoreApplication::applicationDirPath();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
@@ -112,6 +112,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     resize(640, 480);
 
+    translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(QStringLiteral("Language"));
     connect(translator, &TkvTranslator::OnSetLanguage, this, [this] { ShowLevel(); });
     translator->AddForm(this);

@@ -32,12 +32,12 @@ class TfmMain : public QMainWindow, public TGameHost {
 public:
     // The other three windows are created by the program after this one and
     // handed in, so that the creation order stays main, about, scores, name.
-    explicit TfmMain(QWidget *parent = nullptr);
+    // appFolder holds settings.ini, Language/ and help/: the executable's folder
+    // when empty. Tests pass a temporary folder.
+    explicit TfmMain(const QString &appFolder = QString(), QWidget *parent = nullptr);
     ~TfmMain() override;
     void SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName);
 
-    // Where settings.ini, Language/ and help/ live: the executable's folder.
-    // Tests point it at a temporary folder before the start-up step runs.
     QString AppFolder;
 
     TGame &Game() { return *FGame; }
