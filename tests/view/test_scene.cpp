@@ -1,0 +1,424 @@
+// The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
+#include "view/unScene.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A host that forwards to the scene and runs the timers on Qt's event loop.
+class TTestHost : public TGameHost {
+public:
+    TScene *Scene = nullptr;
+    bool UndoEnabled = false;
+
+    void ShowBoard() override { Scene->ShowBoard(); }
+    void ShowDeleteFlash() override { Scene->ShowDeleteFlash(); }
+    void HideTargetArrow() override { Scene->HideTargetArrow(); }
+    void ShowScore() override {}
+    void ShowLevel() override {}
+    void ShowProgress() override {}
+    void EnableNext(bool) override {}
+    void EnableUndo(bool on) override { UndoEnabled = on; }
+    void ResetView() override { Scene->ResetView(); }
+    void FinishGame() override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+    TTimer &GameTimer() override { return FGameTimer; }
+    TTimer &ScrollTimer() override { return FScrollTimer; }
+    TTimer &DeleteTimer() override { return FDeleteTimer; }
+
+private:
+    TQtTimer FGameTimer{FirstTurnPeriod};
+    TQtTimer FScrollTimer{ScrollPeriod};
+    TQtTimer FDeleteTimer{DeletePeriod};
+};
+
+struct TRgb {
+    int r, g, b;
+};
+
+TRgb Rgb(TColor c)
+{
+    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.Scene = &scene;
+        QObject::connect(&scene, &TScene::messageRequested, [this](int text) { messages.push_back(text); });
+        scene.resize(640, 480);
+        scene.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
+    }
+
+    void Put(int x, int y, int z, TColor color)
+    {
+        TCell &c = game.Board(x, y, z);
+        c.Occupied = true;
+        c.Color = color;
+    }
+    QPoint CellPoint(int x, int y, int z) const { return scene.ProjectCell(x, y, z).toPoint(); }
+    QImage Frame() { return scene.grabFramebuffer(); }
+
+    // A pointer move with no button: QTest warps the X pointer and the X server
+    // delivers the motion, so wait for it to arrive.
+    void Hover(QPoint p)
+    {
+        const QPoint global = scene.mapToGlobal(p);
+        if (QCursor::pos() == global) // a warp onto itself delivers nothing
+            WarpAndWait(p + QPoint(1, 1));
+        WarpAndWait(p);
+    }
+    void WarpAndWait(QPoint p)
+    {
+        QTest::mouseMove(&scene, p);
+        ASSERT_TRUE(WaitFor([&] { return scene.View().LastMouseX == p.x() && scene.View().LastMouseY == p.y(); }))
+            << "no pointer move to " << p.x() << "," << p.y();
+    }
+    void CtrlClick(QPoint p) { QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier, p); }
+    // Press, one move holding the button, release.
+    void Drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        Hover(from);
+        QTest::mousePress(&scene, button, keys, from);
+        if (keys == Qt::NoModifier) {
+            QTest::mouseMove(&scene, to); // with a button held QTest sends the event itself
+        } else {
+            // QTest's move carries no keys: build the event the X server would send.
+            QMouseEvent move(QEvent::MouseMove, to, scene.mapToGlobal(to), Qt::NoButton, button, keys);
+            QApplication::sendEvent(&scene, &move);
+        }
+        ASSERT_EQ(scene.View().LastMouseX, to.x());
+        QTest::mouseRelease(&scene, button, keys, to);
+    }
+    // Steps the target to column (x, front row) from the start view: the first
+    // move enters at the front left column, each 20 pixels to the right one more.
+    void SteerToFrontColumn(int x)
+    {
+        Hover({40, 440});
+        for (int i = 2; i <= x; ++i)
+            Hover({40 + 20 * (i - 1), 440});
+        ASSERT_EQ(scene.Moves().TargetX, x);
+        ASSERT_EQ(scene.Moves().TargetZ, 1);
+    }
+    // Steers to the front row's column, then picks up the cube of cell.
+    void PickUpAimingAt(int column, const TCellRef &cell)
+    {
+        scene.ShowBoard();
+        SteerToFrontColumn(column);
+        CtrlClick(CellPoint(cell.X, cell.Y, cell.Z));
+        ASSERT_TRUE(game.Board(cell.X, cell.Y, cell.Z).Selected);
+    }
+    // Waits for the event loop to bring a condition about, without a deadline
+    // that a test would depend on: a generous cap only ends a hung run.
+    template <class F>
+    bool WaitFor(F condition)
+    {
+        for (int i = 0; i < 1000 && !condition(); ++i)
+            QTest::qWait(10);
+        return condition();
+    }
+
+    TTestHost host;
+    TGame game{host};
+    TScene scene{game};
+    std::vector<int> messages;
+};
+
+void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
+{
+    // Emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
+    const QColor got = frame.pixelColor(p);
+    const TRgb e = Rgb(emission);
+    const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
+    const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(got3[k], exp3[k] - 1) << "channel " << k << " at " << p.x() << "," << p.y();
+        EXPECT_LE(got3[k], std::min(255, exp3[k] + top)) << "channel " << k << " at " << p.x() << "," << p.y();
+    }
+}
+
+} // namespace
+
+TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
+{
+    const QImage frame = Frame();
+    const TRgb bg = Rgb(0x00A48300);
+    EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
+    // The floor's middle lines cross at the origin's floor point.
+    const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
+    EXPECT_NEAR(floor.red(), 217, 3);
+    EXPECT_NEAR(floor.green(), 217, 3);
+    EXPECT_NEAR(floor.blue(), 242, 3);
+    // The front wall's centre would be blue; hidden, the box's inside shows.
+    const QColor front = frame.pixelColor(scene.Project(QVector3D(0, 0, 1)).toPoint());
+    EXPECT_NE(front, QColor(0, 0, 255));
+    EXPECT_FALSE(scene.View().WallShown(TWall::Front));
+    for (int i = 0; i < CellCount; ++i)
+        EXPECT_FALSE(scene.CubeVisible({i / 36 + 1, i / 6 % 6 + 1, i % 6 + 1}));
+    EXPECT_FALSE(scene.ArrowShown());
+}
+
+TEST_F(SceneTest, CubesShowTheirColourAtTheirProjectedCentre)
+{
+    struct TCase {
+        int x, y, z;
+        TColor color;
+    };
+    const TCase cases[] = {
+        {1, 1, 6, clRed}, {6, 1, 6, clBlue}, {3, 3, 3, clYellow}, {4, 6, 2, clBlack}, {2, 1, 1, clWhite},
+    };
+    for (const TCase &c : cases)
+        Put(c.x, c.y, c.z, c.color);
+    scene.ShowBoard();
+    const QImage frame = Frame();
+    for (const TCase &c : cases)
+        ExpectLitCube(frame, CellPoint(c.x, c.y, c.z), c.color);
+}
+
+TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
+{
+    game.Board(2, 2, 6).Color = clFuchsia;
+    scene.ShowBoard();
+    EXPECT_FALSE(scene.CubeVisible({2, 2, 6}));
+    EXPECT_EQ(scene.CubeColor({2, 2, 6}), clFuchsia);
+    EXPECT_NE(Frame().pixelColor(CellPoint(2, 2, 6)), QColor(255, 0, 255));
+    game.Board(2, 2, 6).Occupied = true;
+    scene.ShowBoard();
+    ExpectLitCube(Frame(), CellPoint(2, 2, 6), clFuchsia);
+}
+
+TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
+{
+    Put(1, 1, 6, clRed);
+    Put(2, 1, 6, clBlue);
+    game.Board(1, 1, 6).DeleteMark = true;
+    scene.ShowBoard();
+    game.FlashPhase = true;
+    scene.ShowDeleteFlash();
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
+    ExpectLitCube(Frame(), CellPoint(1, 1, 6), clWhite);
+    game.FlashPhase = false;
+    scene.ShowDeleteFlash();
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
+}
+
+TEST_F(SceneTest, PointerStepsTheTargetAndPlacesTheArrow)
+{
+    Put(3, 1, 6, clRed);
+    Put(3, 2, 6, clRed);
+    Put(3, 3, 6, clRed);
+    SteerToFrontColumn(3);
+    // The arrow's tip rests just above the third cube.
+    EXPECT_FLOAT_EQ(scene.ArrowPosition().x(), CellPos(3));
+    EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(6));
+    EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(5));
+    Hover({100, 420}); // one step up: away from the camera
+    EXPECT_EQ(scene.Moves().TargetZ, 2);
+    EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(5));
+    EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(2)); // empty column: tip on the floor
+}
+
+TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
+{
+    Put(5, 1, 6, clRed);
+    Put(1, 1, 6, clBlue);
+    PickUpAimingAt(3, {5, 1, 6});
+    EXPECT_TRUE(host.UndoEnabled);
+    EXPECT_TRUE(scene.ArrowShown());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(scene.Moves().TargetX, 3); // the Ctrl-held approach did not steer
+
+    // The blink hides the picked cube on one tick and shows it on the next.
+    EXPECT_TRUE(WaitFor([&] { return !scene.CubeVisible({5, 1, 6}); }));
+    EXPECT_TRUE(WaitFor([&] { return scene.CubeVisible({5, 1, 6}); }));
+
+    CtrlClick(CellPoint(1, 1, 6)); // a click on another cube drops the picked one
+    EXPECT_FALSE(game.Board(5, 1, 6).Occupied);
+    EXPECT_TRUE(game.Board(3, 1, 6).Occupied);
+    EXPECT_EQ(game.Board(3, 1, 6).Color, clRed);
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_FALSE(scene.ArrowShown());
+    EXPECT_TRUE(scene.CubeVisible({3, 1, 6}));
+    EXPECT_FALSE(scene.CubeVisible({5, 1, 6}));
+    ExpectLitCube(Frame(), CellPoint(3, 1, 6), clRed);
+
+    CtrlClick(CellPoint(1, 1, 6)); // one move per turn
+    EXPECT_EQ(messages, std::vector<int>{1});
+    EXPECT_FALSE(game.Board(1, 1, 6).Selected);
+
+    game.Undo();
+    EXPECT_TRUE(scene.CubeVisible({5, 1, 6}));
+    EXPECT_FALSE(scene.CubeVisible({3, 1, 6}));
+    EXPECT_FALSE(game.MoveDone);
+    EXPECT_EQ(game.Board, game.UndoBoard);
+}
+
+TEST_F(SceneTest, CoveredCubeIsRefusedWithText2)
+{
+    Put(2, 1, 6, clRed);
+    Put(2, 2, 6, clGreen);
+    scene.ShowBoard();
+    ASSERT_EQ(scene.Pick(CellPoint(2, 1, 6)).Kind, TScene::TPickResult::Cube);
+    CtrlClick(CellPoint(2, 1, 6));
+    EXPECT_EQ(messages, std::vector<int>{2});
+    for (const TCell &c : game.Board.Cells)
+        EXPECT_FALSE(c.Selected);
+    EXPECT_FALSE(host.UndoEnabled);
+}
+
+TEST_F(SceneTest, PressesOtherThanCtrlLeftDoNothing)
+{
+    Put(2, 1, 6, clRed);
+    scene.ShowBoard();
+    const QPoint p = CellPoint(2, 1, 6);
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, p);
+    QTest::mouseClick(&scene, Qt::RightButton, Qt::ControlModifier, p);
+    EXPECT_FALSE(game.Board(2, 1, 6).Selected);
+    // The second press of a double click carries its flag and is ignored.
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, scene.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                    Qt::ControlModifier);
+    QApplication::sendEvent(&scene, &dbl);
+    EXPECT_FALSE(game.Board(2, 1, 6).Selected);
+}
+
+TEST_F(SceneTest, NextRemovesTheLineTheMoveMadeAndScoresIt)
+{
+    game.Level = 1;
+    Put(1, 1, 6, clRed);
+    Put(2, 1, 6, clRed);
+    Put(5, 1, 6, clRed);
+    PickUpAimingAt(3, {5, 1, 6});
+    CtrlClick(CellPoint(5, 1, 6)); // anywhere: a drop
+    ASSERT_TRUE(game.Board(3, 1, 6).Occupied);
+
+    game.Next(); // flashes and removes the line on the real timers
+    EXPECT_EQ(game.Score, 3);
+    EXPECT_EQ(game.Board.OccupiedCount(), 0); // a scoring turn drops no new cubes
+    for (int x = 1; x <= 3; ++x) {
+        EXPECT_FALSE(scene.CubeVisible({x, 1, 6}));
+        EXPECT_EQ(scene.CubeColor({x, 1, 6}), clRed); // the flash ended on the own colour
+    }
+    EXPECT_FALSE(game.MoveDone);
+}
+
+TEST_F(SceneTest, WallsFollowRealLeftDrags)
+{
+    struct TCase {
+        int dragLeft;
+        int yaw;
+        TWall hidden;
+    };
+    const TCase cases[] = {{90, 90, TWall::Right}, {90, 180, TWall::Back}, {-180, 0, TWall::Front}, {-90, -90, TWall::Left}};
+    for (const TCase &c : cases) {
+        Drag(Qt::LeftButton, {320, 240}, {320 - c.dragLeft, 240});
+        EXPECT_EQ(scene.View().Yaw, c.yaw);
+        for (int w = 0; w < WallCount; ++w)
+            EXPECT_EQ(scene.View().WallShown(static_cast<TWall>(w)), static_cast<TWall>(w) != c.hidden)
+                << "yaw " << c.yaw << " wall " << w;
+    }
+    // At a corner both of its walls stand: the view looks past the edge.
+    Drag(Qt::LeftButton, {320, 240}, {275, 240});
+    EXPECT_EQ(scene.View().Yaw, -45);
+    EXPECT_TRUE(scene.View().WallShown(TWall::Left));
+    EXPECT_TRUE(scene.View().WallShown(TWall::Front));
+}
+
+TEST_F(SceneTest, RightDragZoomsAndHeldKeysBlockGestures)
+{
+    Drag(Qt::LeftButton, {320, 240}, {300, 240}, Qt::ControlModifier);
+    EXPECT_EQ(scene.View().Yaw, 0);
+    Drag(Qt::RightButton, {320, 240}, {340, 240}); // purely horizontal
+    EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0), 1e-9);
+    Drag(Qt::RightButton, {320, 240}, {340, 250});
+    EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0) * TViewControl::ZoomIn, 1e-9);
+    // Nearer, the box looks bigger: a cube's centre moves away from the middle.
+    const QPointF before = scene.ProjectCell(1, 1, 6);
+    Drag(Qt::RightButton, {320, 240}, {340, 250});
+    const QPointF after = scene.ProjectCell(1, 1, 6);
+    EXPECT_GT(std::abs(after.x() - 320), std::abs(before.x() - 320));
+    scene.ResetView();
+    EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0), 1e-12);
+}
+
+TEST_F(SceneTest, WallLineInFrontOfACubeCountsAsEmptySpace)
+{
+    Put(6, 1, 6, clRed);
+    Put(6, 1, 5, clBlue);
+    scene.ShowBoard();
+    // From Yaw 45 the corner edge of the front and right walls runs right
+    // across the diagonal cube; its neighbour is in the clear.
+    Drag(Qt::LeftButton, {320, 240}, {275, 240});
+    ASSERT_EQ(scene.View().Yaw, 45);
+    const TScene::TPickResult corner = scene.Pick(CellPoint(6, 1, 6));
+    EXPECT_EQ(corner.Kind, TScene::TPickResult::Wall);
+    const TScene::TPickResult clear = scene.Pick(CellPoint(6, 1, 5));
+    ASSERT_EQ(clear.Kind, TScene::TPickResult::Cube);
+    EXPECT_EQ(clear.Cell, (TCellRef{6, 1, 5}));
+
+    CtrlClick(CellPoint(6, 1, 6));
+    for (const TCell &c : game.Board.Cells)
+        EXPECT_FALSE(c.Selected);
+    EXPECT_FALSE(scene.ArrowShown());
+}
+
+TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
+{
+    Put(1, 1, 6, clBlue);
+    scene.ShowBoard();
+    SteerToFrontColumn(3);
+    CtrlClick(CellPoint(1, 1, 6));
+    ASSERT_TRUE(scene.ArrowShown());
+    EXPECT_EQ(scene.ArrowColor(), clSilver); // not recoloured before the next step
+    // The shaft's middle, over an empty column: a grey arrow over the background.
+    const QPoint shaft = scene.Project(scene.ArrowPosition()).toPoint();
+    EXPECT_EQ(scene.Pick(shaft).Kind, TScene::TPickResult::Arrow);
+    const QColor c = Frame().pixelColor(shaft);
+    const TRgb bg = Rgb(0x00A48300);
+    // Opaque grey would have equal channels; a quarter of the background tints it.
+    EXPECT_NEAR(c.green() - c.red(), 0.25 * (bg.g - bg.r), 3);
+    EXPECT_NEAR(c.blue() - c.red(), 0.25 * (bg.b - bg.r), 3);
+    EXPECT_GE(c.red(), 0.75 * 192 - 2);
+
+    Hover({100, 440});
+    EXPECT_EQ(scene.Moves().TargetX, 4);
+    EXPECT_EQ(scene.ArrowColor(), clLime);
+}
+
+// Saves frames of a game in progress for a look by eye when TRQ_VIEW_SHOTS
+// names a folder.
+TEST_F(SceneTest, FramesOfAGameInProgress)
+{
+    const TColor colors[] = {clRed, clFuchsia, clBlue, clGreen, clYellow, clAqua, clLime, clNavy, clGray};
+    int k = 0;
+    for (int x = 1; x <= 6; ++x)
+        for (int z = 1; z <= 6; ++z)
+            for (int y = 1; y <= (x * 7 + z * 3) % 4; ++y)
+                Put(x, y, z, colors[k++ % std::size(colors)]);
+    scene.ShowBoard();
+    SteerToFrontColumn(4);
+    CtrlClick(CellPoint(1, 1, 6));
+    const QImage start = Frame();
+    Drag(Qt::LeftButton, {320, 240}, {260, 220});
+    const QImage orbit = Frame();
+    EXPECT_NE(start, orbit);
+    const QString folder = qEnvironmentVariable("TRQ_VIEW_SHOTS");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(start.save(QDir(folder).filePath(QStringLiteral("scene-start.png"))));
+        EXPECT_TRUE(orbit.save(QDir(folder).filePath(QStringLiteral("scene-orbit.png"))));
+    }
+}
