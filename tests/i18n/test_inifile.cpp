@@ -1,0 +1,273 @@
+// TkvIniFile on real files: the line syntax of the language files, numbers
+// and flags, writing back, and the read-only guarantee.
+#include "i18n/kvFileUtils.h"
+#include "i18n/kvIniFile.h"
+#include "tests/i18n/i18n_test_util.h"
+
+#include <QFile>
+#include <climits>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+using namespace i18ntest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string kDefault = "<default>";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    // Loads content read-only with all parse options on.
+    std::unique_ptr<TkvIniFile> Load(const std::string &content)
+    {
+        WriteBytes(path_, content);
+        return std::make_unique<TkvIniFile>(path_, true);
+    }
+
+    TempFolder tmp_;
+    QString path_ = tmp_.Path("test.lng");
+};
+
+} // namespace
+
+TEST_F(IniFileTest, LineSyntax)
+{
+    struct Case {
+        const char *what;
+        std::string content;
+        std::string section, name;
+        std::string expected; // kDefault: not found
+    } cases[] = {
+        {"CR LF ends a line", "[S]\r\na=1\r\nb=2\r\n", "S", "b", "2"},
+        {"CR alone ends a line", "[S]\ra=1\rb=2", "S", "b", "2"},
+        {"LF alone does not", "[S]\na=1\nb=2\n", "S", "a", kDefault},
+        {"LF inside a line vanishes", "[S]\r\na=1\n2\r\n", "S", "a", "12"},
+        {"names ignore case", "[Sec]\r\nKey=v\r\n", "sEC", "kEY", "v"},
+        {"blank after ] is no header", "[A]\r\nx=0\r\n[B] \r\nb=2\r\n", "A", "b", "2"},
+        {"...and the header is gone", "[A]\r\nx=0\r\n[B] \r\nb=2\r\n", "B", "b", kDefault},
+        {"blank before [ is no header", " [B]\r\nb=2\r\n", "B", "b", kDefault},
+        {"lines before the first header are dropped", "a=1\r\n[S]\r\n", "S", "a", kDefault},
+        {"blanks and tabs around = go", "[S]\r\nk \t= \t v  \r\n", "S", "k", "v"},
+        {"quoted blank survives", "[S]\r\nk = \" x \" \r\n", "S", "k", " x "},
+        {"apostrophes are quotes too", "[S]\r\nk='v'\r\n", "S", "k", "v"},
+        {"different quotes stay", "[S]\r\nk=\"v'\r\n", "S", "k", "\"v'"},
+        {"a single quote stays", "[S]\r\nk=\"\r\n", "S", "k", "\""},
+        {"empty quotes give empty", "[S]\r\nk=\"\"\r\n", "S", "k", ""},
+        {"empty value is not the default", "[S]\r\nk=\r\n", "S", "k", ""},
+        {"value keeps later =", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
+        {"; in first column is a comment", "[S]\r\n;c=1\r\n", "S", ";c", kDefault},
+        {"; after a blank is a name", "[S]\r\n ;c=1\r\n", "S", " ;c", "1"},
+        {"leading blanks belong to the name", "[S]\r\n  k=1\r\n", "S", "k", kDefault},
+        {"...and match only with them", "[S]\r\n  k=1\r\n", "S", "  k", "1"},
+        {"first of two lines wins", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "1"},
+        {"[] is a section with empty name", "[]\r\nk=1\r\n", "", "k", "1"},
+        {"duplicate section in other case is dropped", "[S]\r\na=1\r\n[s]\r\na=2\r\nb=3\r\n", "S", "b",
+         kDefault},
+        {"...and the first keeps its entries", "[S]\r\na=1\r\n[s]\r\na=2\r\n", "s", "a", "1"},
+        {"control characters at the end go", std::string("[S]\r\nk=v\t\x01\0", 11) + "\r\n", "S", "k",
+         "v"},
+    };
+    for (const auto &c : cases) {
+        auto ini = Load(c.content);
+        EXPECT_EQ(ini->ReadText(c.section, c.name, kDefault), c.expected) << c.what;
+    }
+}
+
+TEST_F(IniFileTest, SectionNamesAfterLoading)
+{
+    auto ini = Load("[B]\r\n[a]\r\nx=1\r\n[A]\r\n[]\r\n[b]\r\n\x1A\r\n[B] \r\n");
+    Lines names{"stale"};
+    ini->ReadSectionNames(names);
+    EXPECT_EQ(names, (Lines{"B", "a", ""}));
+    EXPECT_FALSE(ini->Modified());
+}
+
+TEST_F(IniFileTest, OptionsOffKeepLinesAsTheyStand)
+{
+    WriteBytes(path_, "[S]\r\n;c\r\n\x1A\r\n k = \"v\" \r\nplain\r\n");
+    TkvIniFile ini(path_, true, false, false, false, false, false);
+    Lines lines;
+    ini.CopyAll(lines);
+    // Code 26 alone is always an empty line; everything else is kept.
+    EXPECT_EQ(lines, (Lines{"[S]", ";c", " k = \"v\" ", "plain", ""}));
+}
+
+TEST_F(IniFileTest, ReadNumberSyntax)
+{
+    struct Case {
+        const char *value;
+        std::optional<int32_t> number; // nullopt: the default
+    } cases[] = {
+        {"0x1F", 31},         {"0X1F", 31},         {"$1F", 31},           {"x1F", 31},
+        {"X1f", 31},          {"\"  42\"", 42},     {"-17", -17},          {"+5", 5},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"$7FFFFFFF", INT_MAX},
+        {"12ab", std::nullopt}, {"", std::nullopt}, {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt}, {"$80000000", std::nullopt}, {"-$1F", std::nullopt},
+        {"0x", std::nullopt},  {"-", std::nullopt},  {"1 2", std::nullopt}, {"true", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    const auto key = [](size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
+    std::string content = "[N]\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        content.append(key(i)).append("=").append(cases[i].value).append("\r\n");
+    auto ini = Load(content);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ini->ReadNumber("N", key(i), -7), cases[i].number.value_or(-7))
+            << cases[i].value;
+    EXPECT_EQ(ini->ReadNumber("N", "missing", -7), -7);
+}
+
+TEST_F(IniFileTest, ReadFlagIsAnyNonZeroNumber)
+{
+    auto ini = Load("[F]\r\nzero=0\r\ntwo=2\r\nminus=-1\r\nword=true\r\n");
+    for (bool def : {false, true}) {
+        EXPECT_FALSE(ini->ReadFlag("F", "zero", def));
+        EXPECT_TRUE(ini->ReadFlag("F", "two", def));
+        EXPECT_TRUE(ini->ReadFlag("F", "minus", def));
+        EXPECT_EQ(ini->ReadFlag("F", "word", def), def);
+        EXPECT_EQ(ini->ReadFlag("F", "missing", def), def);
+    }
+}
+
+TEST_F(IniFileTest, ReadNamesAndPairsAppendToTarget)
+{
+    auto ini = Load("[S]\r\nb=1\r\nA=2\r\n[T]\r\nx=9\r\n");
+    Lines names{"keep"};
+    ini->ReadNames("s", names);
+    ini->ReadNames("missing", names);
+    EXPECT_EQ(names, (Lines{"keep", "b", "A"}));
+
+    Lines pairs{"a=old", "z=1"};
+    ini->ReadPairs("S", pairs);
+    EXPECT_EQ(pairs, (Lines{"A=2", "z=1", "b=1"}));
+}
+
+TEST_F(IniFileTest, MissingFileIsEmptyAndNotCreated)
+{
+    {
+        TkvIniFile ini(path_, false);
+        EXPECT_EQ(ini.ReadText("S", "k", kDefault), kDefault);
+    }
+    EXPECT_FALSE(QFile::exists(path_));
+}
+
+TEST_F(IniFileTest, UnopenableFileThrowsWithPath)
+{
+    // A folder exists under that name but cannot be opened as a file; unlike
+    // chmod 000 this holds for root too.
+    const QString folder = tmp_.Path("folder.lng");
+    ASSERT_TRUE(kv::ForceFolders(folder));
+    for (bool readOnly : {true, false}) {
+        try {
+            TkvIniFile ini(folder, readOnly);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder.toStdString());
+        }
+    }
+}
+
+TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)
+{
+    const std::string old = "[Keep]\r\na=1\r\n[Gone]\r\nb=2\r\n; a long comment that makes the old file longer\r\n";
+    WriteBytes(path_, old);
+    {
+        TkvIniFile ini(path_, false);
+        ini.EraseSection("gone");
+        ini.WriteText("Keep", "A", "1"); // differs from "a=1" only in case: replaced
+        ini.WriteNumber("New", "n", -12);
+        ini.WriteFlag("New", "f", true);
+        ini.WriteText("Empty", "e", "x");
+        ini.EraseEntry("Empty", "E");
+        EXPECT_TRUE(ini.Modified());
+    }
+    EXPECT_EQ(ReadBytes(path_), "[Keep]\r\nA=1\r\n\r\n[New]\r\nn=-12\r\nf=1\r\n\r\n");
+}
+
+TEST_F(IniFileTest, WriteTextChangesOnlyWhatDiffers)
+{
+    WriteBytes(path_, "[S]\r\nk=v\r\n[s]\r\nk=dup\r\n");
+    {
+        TkvIniFile ini(path_, false);
+        ini.WriteText("S", "k", "v"); // identical line
+        EXPECT_FALSE(ini.Modified());
+    }
+    // Nothing changed: duplicates are not written away.
+    EXPECT_EQ(ReadBytes(path_), "[S]\r\nk=v\r\n[s]\r\nk=dup\r\n");
+}
+
+TEST_F(IniFileTest, WriteTextWithEmptyNameErasesOrFlushes)
+{
+    TkvIniFile ini(tmp_.Path("sub/dir/new.ini"), false);
+    ini.WriteText("A", "k", "1");
+    ini.WriteText("B", "k", "2");
+    ini.WriteText("A", "", "ignored");
+    Lines lines;
+    ini.ReadSectionNames(lines);
+    EXPECT_EQ(lines, Lines{"B"});
+    ini.WriteText("", "", ""); // only flushes, making the folders
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ReadBytes(tmp_.Path("sub/dir/new.ini")), "[B]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyNeverWrites)
+{
+    const std::string content = "[S]\r\nk=v\r\n";
+    {
+        auto ini = Load(content);
+        ini->WriteText("S", "k", "changed");
+        ini->EraseSection("S");
+        ini->WriteText("T", "n", "1");
+        ini->Flush();
+        EXPECT_EQ(ini->ReadText("T", "n", kDefault), "1"); // the change lives in memory only
+    }
+    EXPECT_EQ(ReadBytes(path_), content);
+}
+
+TEST_F(IniFileTest, CopyAllLeavesOutEmptySections)
+{
+    auto ini = Load("[A]\r\n[B]\r\nk=1\r\n");
+    Lines lines{"first"};
+    ini->CopyAll(lines);
+    EXPECT_EQ(lines, (Lines{"first", "[B]", "k=1", ""}));
+}
+
+TEST_F(IniFileTest, OneGiganticLineIsCutAndTheRestStillReads)
+{
+    std::string content = "[S]\r\nk=" + std::string(kv::kMaxLineLength + 5000, 'x') + "\r\nz=1\r\n";
+    auto ini = Load(content);
+    EXPECT_EQ(ini->ReadText("S", "k", kDefault).size(), kv::kMaxLineLength - 2);
+    EXPECT_EQ(ini->ReadText("S", "z", kDefault), "1");
+}
+
+namespace {
+// Answers every text lookup itself and records every write: the number and
+// flag operations must go through these two.
+class TRecordingIni : public TkvIniFile {
+public:
+    using TkvIniFile::TkvIniFile;
+    std::string ReadText(const std::string &, const std::string &, const std::string &) override
+    {
+        return "0x10";
+    }
+    void WriteText(const std::string &section, const std::string &name, const std::string &value) override
+    {
+        Writes.push_back(section + "/" + name + "=" + value);
+    }
+    Lines Writes;
+};
+} // namespace
+
+TEST_F(IniFileTest, NumbersAndFlagsGoThroughOverriddenTextOperations)
+{
+    TRecordingIni ini(QString(), false);
+    EXPECT_EQ(ini.ReadNumber("S", "n", 0), 16);
+    EXPECT_TRUE(ini.ReadFlag("S", "f", false));
+    ini.WriteNumber("S", "n", -5);
+    ini.WriteFlag("S", "f", true);
+    ini.WriteFlag("S", "g", false);
+    EXPECT_EQ(ini.Writes, (Lines{"S/n=-5", "S/f=1", "S/g=0"}));
+    EXPECT_FALSE(ini.Modified());
+}

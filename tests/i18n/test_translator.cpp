@@ -1,0 +1,168 @@
+// TkvTranslator without windows: listing the language files, switching, the
+// numbered texts and the one-translator rule.
+#include "i18n/kvTranslator.h"
+#include "tests/i18n/i18n_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace i18ntest;
+
+namespace {
+
+std::string LanguageFile(const std::string &name, const std::string &strings = {})
+{
+    return "[Strings]\r\nLanguageName=" + name + "\r\n" + strings;
+}
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    TranslatorTest()
+    {
+        EXPECT_TRUE(QDir(tmp_.Root()).mkdir("Language"));
+        translator_.SetBaseFolder(tmp_.Root());
+        translator_.SetDirectory("Language");
+        QObject::connect(&translator_, &TkvTranslator::OnSetLanguage,
+                         [this](const QString &lang, int index) {
+                             events_ << lang + "@" + QString::number(index);
+                         });
+    }
+    void Add(const QString &file, const std::string &content)
+    {
+        WriteBytes(tmp_.Path("Language/" + file), content);
+    }
+
+    TempFolder tmp_;
+    TkvTranslator translator_;
+    QStringList events_;
+};
+
+} // namespace
+
+TEST_F(TranslatorTest, DirectoryIsResolvedAgainstTheBaseFolder)
+{
+    EXPECT_EQ(translator_.LanguagePath(), tmp_.Root() + "/Language/");
+    translator_.SetDirectory("/Language");
+    EXPECT_EQ(translator_.LanguagePath(), "/Language/"); // absolute on this host
+    translator_.SetDirectory("");
+    EXPECT_EQ(translator_.LanguagePath(), tmp_.Root() + "/");
+}
+
+TEST_F(TranslatorTest, ListsNamesSortedOnceEachFromLanguageFilesOnly)
+{
+    Add("b.lng", LanguageFile("beta", "1=from b\r\n"));
+    Add("a.lng", LanguageFile("Gamma"));
+    Add("c.LNG", LanguageFile("alpha"));
+    Add("d.lng", LanguageFile("BETA", "1=from d\r\n")); // same name, found later
+    Add("e.lng", "[Strings]\r\nLanguageName=\r\n");
+    Add("f.lng", "[Other]\r\nLanguageName=Nope\r\n");
+    Add("g.txt", LanguageFile("NotALanguageFile"));
+    ASSERT_TRUE(QDir(tmp_.Path("Language")).mkdir("folder.lng"));
+
+    translator_.Loaded();
+    EXPECT_EQ(translator_.LanguageList(), (QStringList{"alpha", "beta", "Gamma"}));
+    EXPECT_EQ(translator_.CurrentLanguage(), "alpha");
+    EXPECT_EQ(events_, QStringList{"alpha@0"});
+
+    translator_.SetLanguage("BeTa");
+    EXPECT_EQ(translator_.CurrentLanguage(), "BeTa"); // as passed
+    EXPECT_EQ(translator_.LanguageIndex(), 1);
+    EXPECT_EQ(translator_.GetString(1), "from b");
+}
+
+TEST_F(TranslatorTest, UnlistedNameChangesNothing)
+{
+    Add("en.lng", LanguageFile("English", "1=one\r\n"));
+    translator_.Loaded();
+    events_.clear();
+    for (const char *name : {"Klingon", "", "English=en.lng"})
+        translator_.SetLanguage(name);
+    translator_.SetLanguageIndex(1);
+    translator_.SetLanguageIndex(-1);
+    EXPECT_TRUE(events_.isEmpty());
+    EXPECT_EQ(translator_.CurrentLanguage(), "English");
+    EXPECT_EQ(translator_.GetString(1), "one");
+}
+
+TEST_F(TranslatorTest, NoLanguagesMeansNoSwitchAndEmptyTexts)
+{
+    translator_.Loaded();
+    translator_.SetLanguage("English");
+    EXPECT_TRUE(translator_.LanguageList().isEmpty());
+    EXPECT_TRUE(translator_.CurrentLanguage().isEmpty());
+    EXPECT_TRUE(events_.isEmpty());
+    EXPECT_EQ(translator_.GetString(0), "");
+}
+
+TEST_F(TranslatorTest, NumberedTextsAndLineBreaks)
+{
+    Add("en.lng", LanguageFile("English", "0=LEVEL %s\r\n1=one||two\r\n2=a|||b\r\n007=padded\r\n"
+                                          "[TfmMain]\r\nlbTime=Time||left\r\n"));
+    translator_.Loaded();
+    EXPECT_EQ(translator_.GetString(0), "LEVEL %s");
+    EXPECT_EQ(translator_.GetString(1), "one\r\ntwo");
+    EXPECT_EQ(translator_.GetString(2), "a\r\n|b");
+    EXPECT_EQ(translator_.GetString(3), "");
+    EXPECT_EQ(translator_.GetString(7), ""); // numbers are plain decimal
+    EXPECT_EQ(translator_.ReadTranslation("tfmmain", "LBTIME"), "Time\r\nleft");
+}
+
+TEST_F(TranslatorTest, TextsAreUtf8)
+{
+    Add("de.lng", LanguageFile("Deutsch", "1=Zug nicht möglich\r\n"));
+    translator_.Loaded();
+    EXPECT_EQ(translator_.GetString(1), QString::fromUtf8("Zug nicht möglich"));
+}
+
+TEST_F(TranslatorTest, VanishedFileSwitchesToEmptyTexts)
+{
+    Add("en.lng", LanguageFile("English", "1=one\r\n"));
+    Add("fr.lng", LanguageFile("Francais", "1=un\r\n"));
+    translator_.Loaded();
+    ASSERT_TRUE(QFile::remove(tmp_.Path("Language/fr.lng")));
+    translator_.SetLanguage("Francais");
+    EXPECT_EQ(translator_.CurrentLanguage(), "Francais");
+    EXPECT_EQ(translator_.GetString(1), "");
+    EXPECT_EQ(events_, (QStringList{"English@0", "Francais@1"}));
+}
+
+TEST_F(TranslatorTest, SwitchingAgainReloadsTheFile)
+{
+    Add("en.lng", LanguageFile("English", "1=one\r\n"));
+    translator_.Loaded();
+    Add("en.lng", LanguageFile("English", "1=changed\r\n"));
+    translator_.SetLanguage("English");
+    EXPECT_EQ(translator_.GetString(1), "changed");
+    EXPECT_EQ(events_.size(), 2);
+}
+
+TEST_F(TranslatorTest, LangResOffsetIsResetAndOfferedAtEverySwitch)
+{
+    Add("en.lng", LanguageFile("English"));
+    QStringList calls;
+    translator_.OnLangResOffset = [&](TkvTranslator &, const QString &lang, int index, int &offset) {
+        calls << lang + "@" + QString::number(index) + "+" + QString::number(offset);
+        offset = 100;
+    };
+    translator_.Loaded();
+    translator_.SetLanguage("english");
+    EXPECT_EQ(calls, (QStringList{"English@0+0", "english@0+0"}));
+    EXPECT_EQ(translator_.LangResOffset(), 100);
+}
+
+TEST_F(TranslatorTest, OnlyOneTranslatorAtATime)
+{
+    try {
+        TkvTranslator second;
+        ADD_FAILURE() << "second translator made";
+    } catch (const EInvalidOperation &e) {
+        EXPECT_STREQ(e.what(), "Only one instance of TkvLanguage is allowed");
+    }
+}
+
+TEST(TranslatorLifetime, ANewTranslatorMayFollowADestroyedOne)
+{
+    { TkvTranslator first; }
+    EXPECT_NO_THROW({ TkvTranslator second; });
+}
