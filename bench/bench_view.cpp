@@ -1,0 +1,106 @@
+// The viewer's cost per pointer move and per frame, on the real widget.
+// Needs an X server: run under xvfb-run. Each iteration ends with glFinish so
+// that the GPU's (or llvmpipe's) work is inside the measured time.
+// Each frame is requested with update() and awaited by frameSwapped.
+#include "view/unScene.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class TBenchHost : public TGameHost {
+public:
+    TScene *Scene = nullptr;
+    void ShowBoard() override { Scene->ShowBoard(); }
+    void ShowDeleteFlash() override { Scene->ShowDeleteFlash(); }
+    void HideTargetArrow() override { Scene->HideTargetArrow(); }
+    void ShowScore() override {}
+    void ShowLevel() override {}
+    void ShowProgress() override {}
+    void EnableNext(bool) override {}
+    void EnableUndo(bool) override {}
+    void ResetView() override { Scene->ResetView(); }
+    void FinishGame() override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    TTimer &GameTimer() override { return FGame; }
+    TTimer &ScrollTimer() override { return FScroll; }
+    TTimer &DeleteTimer() override { return FDelete; }
+
+private:
+    TQtTimer FGame{FirstTurnPeriod}, FScroll{ScrollPeriod}, FDelete{DeletePeriod};
+};
+
+struct TRig {
+    TBenchHost host;
+    TGame game{host};
+    TScene scene{game};
+
+    explicit TRig(int cubes)
+    {
+        host.Scene = &scene;
+        for (int i = 0; i < cubes; ++i) {
+            game.Board.Cells[i].Occupied = true;
+            game.Board.Cells[i].Color = Palette[i % Palette.size()];
+        }
+        scene.resize(640, 480);
+        scene.show();
+        while (!scene.isValid())
+            QCoreApplication::processEvents();
+        scene.ShowBoard();
+    }
+
+    // Paints through the widget's real path (render, compose, swap), then waits
+    // for the GL work to end.
+    void FinishFrame()
+    {
+        bool swapped = false;
+        const auto c = QObject::connect(&scene, &QOpenGLWidget::frameSwapped, [&] { swapped = true; });
+        scene.update();
+        while (!swapped)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(c);
+        scene.makeCurrent();
+        QOpenGLContext::currentContext()->functions()->glFinish();
+        scene.doneCurrent();
+    }
+};
+
+// A pointer move with no button that steps the target every time: steering,
+// ShowBoard, and the repaint it asks for, on a half-full board.
+void BM_PointerMove(benchmark::State &state)
+{
+    TRig rig(CellCount / 2);
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF p(100 + 25 * (i++ % 8), 300);
+        QMouseEvent move(QEvent::MouseMove, p, rig.scene.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&rig.scene, &move);
+        rig.FinishFrame();
+    }
+}
+BENCHMARK(BM_PointerMove)->Unit(benchmark::kMillisecond);
+
+// One frame of the empty box (0) and of a full board (216).
+void BM_Frame(benchmark::State &state)
+{
+    TRig rig(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        rig.FinishFrame();
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(CellCount)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
