@@ -26,17 +26,37 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-// Names are ASCII; the bytes of other scripts compare as they are.
-bool SameName(std::string_view a, std::string_view b)
+// Names compare without regard to ASCII case; other bytes compare as they are.
+std::string Fold(std::string_view name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
+    std::string folded(name);
+    for (char &c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+enum class TKind { Other, Section, Key };
+
+// What a line is, and the trimmed name of its section or key.
+TKind Classify(std::string_view s, bool first, std::string &name)
+{
+    // Editors on some systems put a byte-order mark before the first line.
+    if (first && s.substr(0, Bom.size()) == Bom)
+        s.remove_prefix(Bom.size());
+    s = Trim(s);
+    if (s.empty() || s[0] == ';')
+        return TKind::Other;
+    if (s[0] == '[') {
+        s.remove_prefix(1);
+        name = Trim(s.substr(0, s.find(']')));
+        return TKind::Section;
     }
-    return true;
+    const auto eq = s.find('=');
+    if (eq == std::string_view::npos)
+        return TKind::Other;
+    name = Trim(s.substr(0, eq));
+    return name.empty() ? TKind::Other : TKind::Key;
 }
 
 // The whole of text as a number in base, or false.
@@ -80,7 +100,7 @@ bool ParseProfileInteger(std::string_view s, int &value)
     return true;
 }
 
-TProfileFile::TProfileFile(std::string path) : FPath(std::move(path))
+TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections(1)
 {
     std::ifstream in(FPath, std::ios::binary);
     if (!in)
@@ -90,31 +110,6 @@ TProfileFile::TProfileFile(std::string path) : FPath(std::move(path))
     if (in.bad())
         return;
     Parse(content.str());
-}
-
-TProfileFile::TLine TProfileFile::MakeLine(std::string text, std::string ending, bool first)
-{
-    TLine line{std::move(text), std::move(ending), TKind::Other, {}};
-    std::string_view s = line.text;
-    // Editors on some systems put a byte-order mark before the first line.
-    if (first && s.substr(0, Bom.size()) == Bom)
-        s.remove_prefix(Bom.size());
-    s = Trim(s);
-    if (s.empty() || s[0] == ';')
-        return line;
-    if (s[0] == '[') {
-        s.remove_prefix(1);
-        line.kind = TKind::Section;
-        line.name = Trim(s.substr(0, s.find(']')));
-        return line;
-    }
-    const auto eq = s.find('=');
-    if (eq == std::string_view::npos)
-        return line;
-    line.name = Trim(s.substr(0, eq));
-    if (!line.name.empty())
-        line.kind = TKind::Key;
-    return line;
 }
 
 void TProfileFile::Parse(const std::string &content)
@@ -132,40 +127,50 @@ void TProfileFile::Parse(const std::string &content)
             text.remove_suffix(1);
             ending = all.substr(nl - 1, ending.size() + 1);
         }
+        const bool first = pos == 0;
         pos = nl + 1;
-        FLines.push_back(MakeLine(std::string(text), std::string(ending), FLines.empty()));
+        if (first && ending.ends_with('\n'))
+            FNewline = ending;
+
+        TLine line{std::string(text), std::string(ending), {}};
+        std::string name;
+        const TKind kind = Classify(text, first, name);
+        if (kind == TKind::Section) {
+            FIndex.emplace(Fold(name), FSections.size());
+            FSections.emplace_back();
+        }
+        TSection &section = FSections.back();
+        if (kind == TKind::Key && FSections.size() > 1) {
+            section.keys.emplace(Fold(name), section.lines.size());
+            section.lastKey = section.lines.size();
+            line.name = std::move(name);
+        }
+        section.lines.push_back(std::move(line));
     }
-    if (!FLines.empty() && FLines.front().ending.ends_with('\n'))
-        FNewline = FLines.front().ending;
 }
 
-int TProfileFile::FindSection(std::string_view section) const
+TProfileFile::TSection *TProfileFile::Find(std::string_view section)
 {
-    for (std::size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].kind == TKind::Section && SameName(FLines[i].name, section))
-            return static_cast<int>(i);
-    return -1;
+    const auto found = FIndex.find(Fold(section));
+    return found == FIndex.end() ? nullptr : &FSections[found->second];
 }
 
-int TProfileFile::FindKey(int header, std::string_view key) const
+const TProfileFile::TLine *TProfileFile::Find(std::string_view section, std::string_view key) const
 {
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < FLines.size(); ++i) {
-        if (FLines[i].kind == TKind::Section)
-            break;
-        if (FLines[i].kind == TKind::Key && SameName(FLines[i].name, key))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = FIndex.find(Fold(section));
+    if (found == FIndex.end())
+        return nullptr;
+    const TSection &s = FSections[found->second];
+    const auto line = s.keys.find(Fold(key));
+    return line == s.keys.end() ? nullptr : &s.lines[line->second];
 }
 
 std::string TProfileFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
 {
-    const int header = FindSection(section);
-    const int at = header < 0 ? -1 : FindKey(header, key);
-    if (at < 0)
+    const TLine *line = Find(section, key);
+    if (!line)
         return std::string(def);
-    const std::string &text = FLines[static_cast<std::size_t>(at)].text;
-    std::string_view value = Trim(std::string_view(text).substr(text.find('=') + 1));
+    std::string_view value = Trim(std::string_view(line->text).substr(line->text.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value.substr(0, MaxValueLength));
@@ -182,12 +187,27 @@ bool TProfileFile::ReadBool(std::string_view section, std::string_view key, bool
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TProfileFile::Insert(std::size_t at, std::string text)
+void TProfileFile::EndLine(TLine &line) const
 {
-    // The last line may lack its LF; it gets one, keeping a CR it has.
-    if (at == FLines.size() && !FLines.empty() && !FLines.back().ending.ends_with('\n'))
-        FLines.back().ending = FLines.back().ending.empty() ? FNewline : "\r\n";
-    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(std::move(text), FNewline, false));
+    // Only the file's last line can lack its LF; it gets one, keeping a CR it has.
+    if (!line.ending.ends_with('\n'))
+        line.ending = line.ending.empty() ? FNewline : "\r\n";
+}
+
+void TProfileFile::EndLastLine()
+{
+    for (auto s = FSections.rbegin(); s != FSections.rend(); ++s)
+        if (!s->lines.empty()) {
+            EndLine(s->lines.back());
+            return;
+        }
+}
+
+TProfileFile::TLine TProfileFile::NewLine(std::string_view key, const std::string &value) const
+{
+    std::string text(key);
+    text.append(1, '=').append(value);
+    return TLine{std::move(text), FNewline, std::string(key)};
 }
 
 void TProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
@@ -198,25 +218,27 @@ void TProfileFile::WriteString(std::string_view section, std::string_view key, s
             c = ' ';
     FModified = true;
 
-    const int header = FindSection(section);
-    if (header < 0) {
-        std::string headerText(1, '[');
-        headerText.append(section).push_back(']');
-        Insert(FLines.size(), std::move(headerText));
-        Insert(FLines.size(), std::string(key) + "=" + clean);
+    TSection *s = Find(section);
+    if (!s) {
+        EndLastLine();
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        FIndex.emplace(Fold(section), FSections.size());
+        s = &FSections.emplace_back();
+        s->lines.push_back(TLine{std::move(header), FNewline, {}});
+    }
+    const std::string folded = Fold(key);
+    const auto found = s->keys.find(folded);
+    if (found != s->keys.end()) {
+        TLine &line = s->lines[found->second];
+        line.text = NewLine(line.name, clean).text;
         return;
     }
-    const int at = FindKey(header, key);
-    if (at >= 0) {
-        TLine &line = FLines[static_cast<std::size_t>(at)];
-        line.text = line.name + "=" + clean;
-        return;
-    }
-    std::size_t after = static_cast<std::size_t>(header);
-    for (std::size_t i = after + 1; i < FLines.size() && FLines[i].kind != TKind::Section; ++i)
-        if (FLines[i].kind == TKind::Key)
-            after = i;
-    Insert(after + 1, std::string(key) + "=" + clean);
+    // Every line after lastKey is a comment or blank: no key index moves.
+    EndLine(s->lines[s->lastKey]);
+    s->lastKey += 1;
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(s->lastKey), NewLine(key, clean));
+    s->keys.emplace(folded, s->lastKey);
 }
 
 void TProfileFile::WriteInteger(std::string_view section, std::string_view key, int value)
@@ -232,10 +254,11 @@ void TProfileFile::WriteBool(std::string_view section, std::string_view key, boo
 std::string TProfileFile::Text() const
 {
     std::string out;
-    for (const TLine &line : FLines) {
-        out += line.text;
-        out += line.ending;
-    }
+    for (const TSection &s : FSections)
+        for (const TLine &line : s.lines) {
+            out += line.text;
+            out += line.ending;
+        }
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A profile file that could not be written; what() is "Unable to write to <path>".
@@ -69,24 +70,29 @@ public:
     void Commit();
 
 private:
-    enum class TKind { Other, Section, Key };
     struct TLine {
         std::string text;   // without its line ending
         std::string ending; // "\n" or "\r\n"; the last line may have "\r" or ""
-        TKind kind = TKind::Other;
-        std::string name;   // section or key name, trimmed
+        std::string name;   // of a key line, trimmed, as the file spells it
+    };
+    struct TSection {
+        std::vector<TLine> lines; // the header line first (none in the part before any header)
+        std::unordered_map<std::string, std::size_t> keys; // folded name -> first line with it
+        std::size_t lastKey = 0;  // new keys go after this line: the last key, or the header
     };
 
     void Parse(const std::string &content);
-    static TLine MakeLine(std::string text, std::string ending, bool first);
-    // Index of the section's header line, or -1.
-    int FindSection(std::string_view section) const;
-    // Index of the key's line inside the section starting at header, or -1.
-    int FindKey(int header, std::string_view key) const;
-    void Insert(std::size_t at, std::string text);
+    // The first section or key of that name, or null.
+    TSection *Find(std::string_view section);
+    const TLine *Find(std::string_view section, std::string_view key) const;
+    // A line that lacks its LF (the file's last) gets one before a line follows it.
+    void EndLine(TLine &line) const;
+    void EndLastLine();
+    TLine NewLine(std::string_view key, const std::string &value) const;
 
     std::string FPath;
-    std::vector<TLine> FLines;
+    std::vector<TSection> FSections; // [0]: the lines before the first header, never looked up
+    std::unordered_map<std::string, std::size_t> FIndex; // folded name -> first section with it
     std::string FNewline = "\n";
     bool FModified = false;
 };
