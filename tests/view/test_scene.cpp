@@ -168,6 +168,14 @@ TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
     EXPECT_FALSE(scene.View().WallShown(TWall::Front));
     for (int i = 0; i < CellCount; ++i)
         EXPECT_FALSE(scene.CubeVisible({i / 36 + 1, i / 6 % 6 + 1, i % 6 + 1}));
+    // Lines are 2 pixels wide: across the back wall's middle vertical line the
+    // red channel (0 in the background, 127 on the line) adds up to two pixels'
+    // worth, however the samples split it.
+    const QPoint mid = scene.Project(QVector3D(0, 0.125f, -1)).toPoint();
+    double coverage = 0;
+    for (int dx = -6; dx <= 6; ++dx)
+        coverage += frame.pixelColor(mid + QPoint(dx, 0)).red() / 127.0;
+    EXPECT_NEAR(coverage, 2.0, 0.25);
     EXPECT_FALSE(scene.ArrowShown());
 }
 

@@ -111,8 +111,9 @@ TEST(Geometry, ArrowPointsDownWithItsProportions)
     EXPECT_NEAR(widestAtTop, 0.1f, 1e-6f);
     // The tip is a single point on the axis.
     for (const TLitVertex &v : arrow) {
-        if (v.py == -ArrowTipDepth)
+        if (v.py == -ArrowTipDepth) {
             EXPECT_NEAR(std::hypot(v.px, v.pz), 0.0f, 1e-6f);
+        }
     }
     ExpectWoundOutwards(arrow);
 }
