@@ -203,9 +203,11 @@ TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
     EXPECT_FALSE(scene.CubeVisible({2, 2, 6}));
     EXPECT_EQ(scene.CubeColor({2, 2, 6}), clFuchsia);
     EXPECT_NE(Frame().pixelColor(CellPoint(2, 2, 6)), QColor(255, 0, 255));
+    EXPECT_NE(scene.Pick(CellPoint(2, 2, 6)).Kind, TScene::TPickResult::Cube); // hidden: never hit
     game.Board(2, 2, 6).Occupied = true;
     scene.ShowBoard();
     ExpectLitCube(Frame(), CellPoint(2, 2, 6), clFuchsia);
+    EXPECT_EQ(scene.Pick(CellPoint(2, 2, 6)).Cell, (TCellRef{2, 2, 6}));
 }
 
 TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
