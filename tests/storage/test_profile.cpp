@@ -198,6 +198,21 @@ TEST_F(ProfileFile, WritesNothingUntilCommitted)
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.ini")));
 }
 
+TEST_F(ProfileFile, CommitWritesThroughALinkAndKeepsTheMode)
+{
+    namespace fs = std::filesystem;
+    const std::string real = dir.File("real.ini");
+    WriteBytes(real, "[A]\nx=1\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, path);
+    TProfileFile f(path);
+    f.WriteInteger("A", "x", 2);
+    f.Commit();
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // The tests run as root, for whom permissions stop nothing; each case makes
 // the write fail in a way that holds for root too.
 class ProfileWriteFailure : public ProfileFile {
