@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
 
 namespace kv {
 
@@ -22,30 +23,50 @@ void AppendWithoutLineFeeds(std::string &line, const char *bytes, qsizetype coun
 }
 } // namespace
 
-std::string ReadLine(QIODevice &file)
+std::string_view TkvLineReader::Peek(size_t count)
+{
+    if (buffer_.size() - pos_ < count) {
+        constexpr qint64 kChunk = 64 * 1024;
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+        const size_t kept = buffer_.size();
+        buffer_.resize(kept + size_t(kChunk));
+        const qint64 got = device_.read(buffer_.data() + kept, kChunk);
+        buffer_.resize(kept + size_t(got > 0 ? got : 0));
+    }
+    return std::string_view(buffer_).substr(pos_, count);
+}
+
+void TkvLineReader::Skip(size_t count)
+{
+    pos_ = std::min(buffer_.size(), pos_ + count);
+}
+
+std::string ReadLine(TkvLineReader &file)
 {
     std::string line;
     for (;;) {
-        const QByteArray piece = file.peek(kPiece);
-        if (piece.isEmpty())
+        const std::string_view piece = file.Peek(size_t(kPiece));
+        if (piece.empty())
             return line;
-        const qsizetype cr = piece.indexOf('\r');
-        AppendWithoutLineFeeds(line, piece.constData(), cr < 0 ? piece.size() : cr);
-        file.skip(cr < 0 ? piece.size() : cr + 1);
-        if (cr >= 0)
+        const size_t cr = piece.find('\r');
+        const size_t used = cr == std::string_view::npos ? piece.size() : cr;
+        AppendWithoutLineFeeds(line, piece.data(), qsizetype(used));
+        file.Skip(cr == std::string_view::npos ? used : used + 1);
+        if (cr != std::string_view::npos)
             return line;
     }
+}
+
+bool AtEndOfFile(TkvLineReader &file)
+{
+    return file.Peek(1).empty();
 }
 
 bool WriteLine(QIODevice &file, const std::string &text)
 {
     const qint64 size = qint64(text.size());
     return file.write(text.data(), size) == size && file.write("\r\n", 2) == 2;
-}
-
-bool AtEndOfFile(QIODevice &file)
-{
-    return file.pos() >= file.size();
 }
 
 QString WithTrailingBackslash(const QString &path)

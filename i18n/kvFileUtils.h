@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 class QIODevice;
 
@@ -20,19 +21,36 @@ namespace kv {
 // memory without bound.
 inline constexpr size_t kMaxLineLength = 1 << 20;
 
+// Reads a device front to back through a buffer of its own, so that taking a
+// piece, using part of it and stepping back behind the used part costs no
+// system call. (QIODevice::peek/skip on a file costs microseconds per call:
+// a file of many short lines took a minute.)
+class TkvLineReader {
+public:
+    explicit TkvLineReader(QIODevice &device) : device_(device) {}
+    // Up to count bytes from the position, not consumed; empty at the end.
+    std::string_view Peek(size_t count);
+    void Skip(size_t count);
+
+private:
+    QIODevice &device_;
+    std::string buffer_;
+    size_t pos_ = 0;
+};
+
 // Reads one line from the current position: bytes up to the next carriage
 // return (code 13), which is consumed; every line feed (code 10) is dropped
 // wherever it stands. So CR LF and CR alone end a line, LF alone does not.
-// The file is read in pieces of at most 100 bytes through the device's own
-// buffer (peek, then skip what was used), so stepping back behind the carriage
-// return costs nothing and reading a file line by line stays linear.
-std::string ReadLine(QIODevice &file);
+// The line is taken in pieces of at most 100 bytes, and the position steps
+// back to the byte after the carriage return inside the reader's buffer, so
+// reading a file line by line stays linear in its size.
+std::string ReadLine(TkvLineReader &file);
+
+// True when the position has reached the end of the file.
+bool AtEndOfFile(TkvLineReader &file);
 
 // Writes text followed by CR LF.
 bool WriteLine(QIODevice &file, const std::string &text);
-
-// True when the position has reached the file's size.
-bool AtEndOfFile(QIODevice &file);
 
 // The path with the host's separator appended, unless it is empty or already
 // ends in a separator ("/" or "\").

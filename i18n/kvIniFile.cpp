@@ -119,8 +119,9 @@ void TkvIniFile::Load()
     auto file = std::make_unique<QFile>(FileName_);
     if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
-    while (!kv::AtEndOfFile(*file))
-        ProcessLine(kv::ReadLine(*file));
+    kv::TkvLineReader reader(*file);
+    while (!kv::AtEndOfFile(reader))
+        ProcessLine(kv::ReadLine(reader));
     RemoveDuplicateSections();
     if (!ReadOnly_)
         File_ = std::move(file);

@@ -17,6 +17,12 @@ namespace {
 
 const std::string kDefault = "<default>";
 
+// "k" followed by i. (Built with append: g++ 12 warns falsely on "k" + to_string.)
+std::string Key(size_t i)
+{
+    return std::string(1, 'k').append(std::to_string(i));
+}
+
 class IniFileTest : public ::testing::Test {
 protected:
     // Loads content read-only with all parse options on.
@@ -108,13 +114,12 @@ TEST_F(IniFileTest, ReadNumberSyntax)
         {"0x", std::nullopt},  {"-", std::nullopt},  {"1 2", std::nullopt}, {"true", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
-    const auto key = [](size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
     std::string content = "[N]\r\n";
     for (size_t i = 0; i < std::size(cases); ++i)
-        content.append(key(i)).append("=").append(cases[i].value).append("\r\n");
+        content.append(Key(i)).append("=").append(cases[i].value).append("\r\n");
     auto ini = Load(content);
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ini->ReadNumber("N", key(i), -7), cases[i].number.value_or(-7))
+        EXPECT_EQ(ini->ReadNumber("N", Key(i), -7), cases[i].number.value_or(-7))
             << cases[i].value;
     EXPECT_EQ(ini->ReadNumber("N", "missing", -7), -7);
 }
@@ -240,6 +245,20 @@ TEST_F(IniFileTest, OneGiganticLineIsCutAndTheRestStillReads)
     auto ini = Load(content);
     EXPECT_EQ(ini->ReadText("S", "k", kDefault).size(), kv::kMaxLineLength - 2);
     EXPECT_EQ(ini->ReadText("S", "z", kDefault), "1");
+}
+
+TEST_F(IniFileTest, LinesAcrossReadBufferBoundariesReadWhole)
+{
+    // Lines of every length from 0 to 300 bytes in a file several read
+    // buffers long, with each kind of line end.
+    const char *ends[] = {"\r\n", "\r", "\n\r"};
+    const auto value = [](int i) { return std::string(size_t(i % 301), char('a' + i % 26)); };
+    std::string content = "[S]\r\n";
+    for (int i = 0; i < 3000; ++i)
+        content.append(Key(size_t(i))).append("=").append(value(i)).append(ends[i % 3]);
+    auto ini = Load(content);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(ini->ReadText("S", Key(size_t(i)), kDefault), value(i)) << i;
 }
 
 namespace {
