@@ -13,7 +13,7 @@ PACKAGES=(
   # OpenGL (Mesa software rendering) and a virtual X server for window tests
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks
-  fonts-dejavu-core xdg-utils x11-utils xdotool imagemagick
+  fonts-dejavu-core xdg-utils x11-utils x11-apps xdotool imagemagick dbus
 )
 
 missing=()

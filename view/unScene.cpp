@@ -98,7 +98,10 @@ QSurfaceFormat TScene::DefaultFormat()
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
-    format.setSamples(4);
+    // Multisampling is done in a buffer of our own where the renderer is
+    // hardware (initializeGL decides): on a software rasterizer it would double
+    // the processor time of every frame.
+    format.setSamples(0);
     return format;
 }
 
@@ -200,6 +203,9 @@ QPointF TScene::ProjectCell(int x, int y, int z) const
 void TScene::initializeGL()
 {
     initializeOpenGLFunctions();
+    const QByteArray renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    FMultisample = !renderer.contains("llvmpipe") && !renderer.contains("softpipe") &&
+                   !renderer.contains("Software") && !renderer.contains("SWR");
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
 
@@ -264,6 +270,7 @@ void TScene::Cleanup()
         return;
     makeCurrent();
     FPickFbo.reset();
+    FMsaaFbo.reset();
     for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FWallLines})
         b->destroy();
     FCubeVao.reset();
@@ -291,6 +298,36 @@ void TScene::UploadCubeInstances()
     FCubesDirty = false;
 }
 
+void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick)
+{
+    // Flat ribbons, so no culling.
+    glDisable(GL_CULL_FACE);
+    if (!pick) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
+        glDepthMask(GL_FALSE);
+    }
+    FLine->bind();
+    FLine->setUniformValue("uViewProj", viewProj);
+    FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));
+    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth * devicePixelRatioF()));
+    FLine->setUniformValue("uPick", pick);
+    {
+        QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
+        for (int w = 0; w < WallCount; ++w) {
+            if (!FView.WallShown(static_cast<TWall>(w)))
+                continue;
+            const auto c = WallColor(static_cast<TWall>(w));
+            FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
+            FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
+            glDrawArrays(GL_LINES, FWallFirst[w], FWallCount[w]);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
+}
+
 void TScene::DrawScene(bool pick)
 {
     const auto background = Rgb(BackgroundColor);
@@ -310,24 +347,11 @@ void TScene::DrawScene(bool pick)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const QMatrix4x4 viewProj = ViewProjection();
 
-    // Walls: flat ribbons, so no culling.
-    glDisable(GL_CULL_FACE);
-    FLine->bind();
-    FLine->setUniformValue("uViewProj", viewProj);
-    FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));
-    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth * devicePixelRatioF()));
-    FLine->setUniformValue("uPick", pick);
-    {
-        QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
-        for (int w = 0; w < WallCount; ++w) {
-            if (!FView.WallShown(static_cast<TWall>(w)))
-                continue;
-            const auto c = WallColor(static_cast<TWall>(w));
-            FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
-            FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
-            glDrawArrays(GL_LINES, FWallFirst[w], FWallCount[w]);
-        }
-    }
+    // In the pick pass the walls go first and write depth, so that a wall line
+    // in front of a cube hides it; on screen they go after the cubes, blended,
+    // so that their smoothed edges mix with whatever lies behind them.
+    if (pick)
+        DrawWalls(viewProj, viewport, true);
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -343,15 +367,19 @@ void TScene::DrawScene(bool pick)
         glDrawArraysInstanced(GL_TRIANGLES, 0, FCubeVertices, FCubeInstances);
     }
 
+    if (!pick)
+        DrawWalls(viewProj, viewport, false);
+
     if (FArrowVisible) {
         // Three-quarters opaque, after everything opaque, leaving the depth
         // buffer to what it shows through.
+        FLit->bind(); // the walls' program may be bound now
         const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), FArrowColor, ArrowAlpha, ArrowId);
         FArrowInst.bind();
         FArrowInst.write(0, &arrow, sizeof arrow);
         if (!pick) {
             glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
             glDepthMask(GL_FALSE);
         }
         QOpenGLVertexArrayObject::Binder bind(FArrowVao.get());
@@ -363,7 +391,26 @@ void TScene::DrawScene(bool pick)
 
 void TScene::paintGL()
 {
+    if (!FMultisample) {
+        DrawScene(false);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
+    if (!FMsaaFbo || FMsaaFbo->size() != size) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setSamples(4);
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        FMsaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    }
+    FMsaaFbo->bind();
+    glViewport(0, 0, size.width(), size.height());
     DrawScene(false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FMsaaFbo->handle());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }
 
 TScene::TPickResult TScene::Pick(QPoint pos)

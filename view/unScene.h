@@ -88,6 +88,7 @@ private:
     void Cleanup();
     QMatrix4x4 ViewProjection() const;
     void DrawScene(bool pick);
+    void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
 
     TGame &FGame;
@@ -108,6 +109,9 @@ private:
     std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FWallVao;
     QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FWallLines;
     std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
+    // Multisampled target on hardware renderers; software ones draw directly.
+    std::unique_ptr<QOpenGLFramebufferObject> FMsaaFbo;
+    bool FMultisample = false;
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
 };

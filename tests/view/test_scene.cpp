@@ -394,11 +394,33 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     CtrlClick(CellPoint(1, 1, 6));
     ASSERT_TRUE(scene.ArrowShown());
     EXPECT_EQ(scene.ArrowColor(), clSilver); // not recoloured before the next step
-    // The shaft's middle, over an empty column: a grey arrow over the background.
-    const QPoint shaft = scene.Project(scene.ArrowPosition()).toPoint();
+    // A point of the shaft, over an empty column, where only background lies
+    // behind it (the floor's grid lines run under parts of the shaft).
+    const QImage bare = [&] {
+        scene.HideTargetArrow();
+        const QImage f = Frame();
+        scene.Moves().ArrowVisible = true;
+        scene.ArrowChanged();
+        return f;
+    }();
+    const TRgb bg = Rgb(0x00A48300);
+    QPoint shaft;
+    for (float dy = -0.15f; dy <= 0.15f; dy += 0.01f) {
+        const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
+        // Clear of the smoothed grid lines by a pixel on every side.
+        bool clear = true;
+        for (int ox = -2; ox <= 2; ++ox)
+            for (int oy = -2; oy <= 2; ++oy)
+                clear &= bare.pixelColor(p + QPoint(ox, oy)) == QColor(int(bg.r), int(bg.g), int(bg.b));
+        if (clear) {
+            shaft = p;
+            break;
+        }
+    }
+    ASSERT_FALSE(shaft.isNull());
     EXPECT_EQ(scene.Pick(shaft).Kind, TScene::TPickResult::Arrow);
     const QColor c = Frame().pixelColor(shaft);
-    const TRgb bg = Rgb(0x00A48300);
+
     // Opaque grey would have equal channels; a quarter of the background tints it.
     EXPECT_NEAR(c.green() - c.red(), 0.25 * (bg.g - bg.r), 3);
     EXPECT_NEAR(c.blue() - c.red(), 0.25 * (bg.b - bg.r), 3);

@@ -1,12 +1,19 @@
 #version 330 core
-// Wall lines are unlit.
+// Wall lines are unlit; their outer half pixel fades out (smooth edges).
 uniform vec3 uColor;
 uniform float uId;
 uniform bool uPick;
+uniform float uWidth;
 
+in float vAcross;
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = uPick ? vec4(uId / 255.0, 0.0, 0.0, 1.0) : vec4(uColor, 1.0);
+    if (uPick) {
+        fragColor = vec4(uId / 255.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    float coverage = clamp(uWidth * 0.5 + 0.5 - abs(vAcross), 0.0, 1.0);
+    fragColor = vec4(uColor, coverage);
 }

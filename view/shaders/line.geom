@@ -1,12 +1,17 @@
 #version 330 core
 // Core profile drivers may refuse wide lines, so each line becomes a quad of
 // uWidth pixels on screen, reaching half a width beyond its ends so that the
-// grid's corners close.
+// grid's corners close. On screen the quad is one pixel wider, and vAcross
+// (pixels from the centre line) lets the fragment shader fade that fringe, so
+// lines are smooth without multisampling.
 layout(lines) in;
 layout(triangle_strip, max_vertices = 4) out;
 
 uniform vec2 uViewport; // device pixels
 uniform float uWidth;   // device pixels
+uniform bool uPick;
+
+out float vAcross;
 
 void main()
 {
@@ -26,13 +31,14 @@ void main()
     vec2 dir = s1 - s0;
     float len = length(dir);
     dir = len > 1e-6 ? dir / len : vec2(1.0, 0.0);
-    vec2 side = vec2(-dir.y, dir.x) * (uWidth * 0.5);
+    float halfWidth = uPick ? uWidth * 0.5 : uWidth * 0.5 + 0.5;
+    vec2 side = vec2(-dir.y, dir.x) * halfWidth;
     vec2 along = dir * (uWidth * 0.5);
     vec2 toNdc = 2.0 / uViewport;
 
-    gl_Position = vec4(p0.xy + (-along + side) * toNdc * p0.w, p0.zw); EmitVertex();
-    gl_Position = vec4(p0.xy + (-along - side) * toNdc * p0.w, p0.zw); EmitVertex();
-    gl_Position = vec4(p1.xy + (along + side) * toNdc * p1.w, p1.zw); EmitVertex();
-    gl_Position = vec4(p1.xy + (along - side) * toNdc * p1.w, p1.zw); EmitVertex();
+    vAcross = halfWidth; gl_Position = vec4(p0.xy + (-along + side) * toNdc * p0.w, p0.zw); EmitVertex();
+    vAcross = -halfWidth; gl_Position = vec4(p0.xy + (-along - side) * toNdc * p0.w, p0.zw); EmitVertex();
+    vAcross = halfWidth; gl_Position = vec4(p1.xy + (along + side) * toNdc * p1.w, p1.zw); EmitVertex();
+    vAcross = -halfWidth; gl_Position = vec4(p1.xy + (along - side) * toNdc * p1.w, p1.zw); EmitVertex();
     EndPrimitive();
 }
