@@ -91,19 +91,6 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setCentralWidget(central);
     connect(Scene, &TScene::messageRequested, this, [this](int n) { ShowMessage(translator->GetString(n)); });
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    for (QFileDialog *d : {OpenDialog, SaveDialog}) {
-        d->setNameFilter(QStringLiteral("save game (*.sav)"));
-        d->setDefaultSuffix(QStringLiteral("sav"));
-    }
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::AnyFile); // a name that does not exist loads an empty board
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-
     FScrollTimer.SetInterval(ScrollPeriod);
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -384,9 +371,24 @@ bool TfmMain::SaveGameFile(const QString &path)
     return ::SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved;
 }
 
+QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool save)
+{
+    // Made on first use: a file dialog is costly to build and most runs never open one.
+    if (!dialog) {
+        dialog = new QFileDialog(this);
+        dialog->setObjectName(QString::fromLatin1(name));
+        dialog->setNameFilter(QStringLiteral("save game (*.sav)"));
+        dialog->setDefaultSuffix(QStringLiteral("sav"));
+        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
+    }
+    dialog->setDirectory(AppFolder);
+    return dialog;
+}
+
 void TfmMain::act_openExecute()
 {
-    OpenDialog->setDirectory(AppFolder);
+    FileDialog(OpenDialog, "OpenDialog", false);
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     OpenGameFile(OpenDialog->selectedFiles().constFirst());
@@ -398,7 +400,7 @@ void TfmMain::act_saveExecute()
         ShowMessage(translator->GetString(3));
         return;
     }
-    SaveDialog->setDirectory(AppFolder);
+    FileDialog(SaveDialog, "SaveDialog", true);
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     // The turn clock ran on while the dialog was open: save the state of now.

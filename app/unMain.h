@@ -71,7 +71,7 @@ public:
     QGroupBox *GroupBox1, *GroupBox3;
     QLabel *lbScore, *lbDigiScore, *lbTime, *lbLevel;
     QProgressBar *progress;
-    QFileDialog *OpenDialog, *SaveDialog;
+    QFileDialog *OpenDialog = nullptr, *SaveDialog = nullptr;
     QTimer initimer;
 
     // The start-up step (also callable from tests, which then stop initimer).
@@ -103,6 +103,7 @@ private:
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
     QString SettingsPath() const;
+    QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     TQtTimer FScrollTimer{ScrollPeriod};
     TQtTimer FGameTimer{FirstTurnPeriod};

@@ -127,14 +127,15 @@ TfmSplash::TfmSplash(QWidget *parent)
     const QFont linkFont = PixelFont("Sans Serif", 11, true);
     kvURLLabel2 = new TkvURLLabel(this);
     kvURLLabel2->setObjectName(QStringLiteral("kvURLLabel2"));
-    kvURLLabel2->setGeometry(62, 3, 144, 13);
+    // Wide enough for this project's addresses (longer than the box was drawn for).
+    kvURLLabel2->setGeometry(62, 3, 237, 13);
     kvURLLabel2->URL = QString::fromLatin1(MakerWebHost);
     kvURLLabel2->setText(QStringLiteral("http://") + kvURLLabel2->URL);
     kvURLLabel2->setToolTip(kvURLLabel2->text());
 
     kvURLLabel1 = new TkvURLLabel(this);
     kvURLLabel1->setObjectName(QStringLiteral("kvURLLabel1"));
-    kvURLLabel1->setGeometry(62, 19, 145, 13);
+    kvURLLabel1->setGeometry(62, 19, 237, 13);
     kvURLLabel1->URL = QString::fromLatin1(MakerMail);
     kvURLLabel1->setText(QStringLiteral("e-mail:") + kvURLLabel1->URL);
     kvURLLabel1->setToolTip(kvURLLabel1->URL);

@@ -351,6 +351,71 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
     p.Close();
 }
 
+namespace {
+
+// Every caption of a window must fit its widget: labels, buttons, group boxes
+// and list headers, in every language.
+void ExpectTextsFit(QWidget *window, const QString &language)
+{
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (l->text().isEmpty() || !l->isVisibleTo(window) || l->objectName() == QStringLiteral("Image1"))
+            continue;
+        const QSize need = l->fontMetrics().size(0, l->text());
+        EXPECT_LE(need.width(), l->width()) << language.toStdString() << ": " << l->objectName().toStdString() << " \""
+                                            << l->text().toStdString() << "\"";
+    }
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width())
+            << language.toStdString() << ": " << b->objectName().toStdString();
+    for (QTreeWidget *t : window->findChildren<QTreeWidget *>())
+        for (int i = 0; i < t->columnCount(); ++i)
+            EXPECT_LE(t->header()->fontMetrics().horizontalAdvance(t->headerItem()->text(i)) + 8,
+                      t->header()->sectionSize(i))
+                << language.toStdString() << ": column " << i;
+}
+
+} // namespace
+
+TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
+{
+    Program p;
+    p.Start();
+    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
+    for (const QString &language : p.main->translator->LanguageList()) {
+        p.main->translator->SetLanguage(language);
+        OnNextModal([&](QWidget *w) { ClickOk(w); });
+        p.main->act_infoExecute(); // fills the version text
+        for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
+                           static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ExpectTextsFit(w, language);
+            if (!shots.isEmpty())
+                w->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(
+                    QString::fromLatin1(w->metaObject()->className()), language)));
+            if (w != p.main.get())
+                w->hide();
+        }
+    }
+    p.Close();
+}
+
+TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
+{
+    Program p;
+    p.Start();
+    p.main->translator->SetLanguage(QStringLiteral("German"));
+    p.scores->Button1->setText(QStringLiteral("changed meanwhile"));
+    p.scores->setWindowTitle(QString());
+    OnNextModal([&](QWidget *w) { ClickOk(w); });
+    p.main->act_topscores->trigger();
+    EXPECT_EQ(p.scores->Button1->text(),
+              p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
+    EXPECT_EQ(p.scores->windowTitle(),
+              p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
+    p.Close();
+}
+
 TEST(Commands, HelpPathStaysInsideTheHelpFolder)
 {
     Program p;
