@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/
-# and runs each for SECONDS seconds (default 60) on a corpus kept in fuzz-corpus/.
+# and runs each for SECONDS seconds (default 60) on a corpus kept in fuzz-corpus/
+# (or FUZZ_CORPUS), starting from the seeds in tests/fuzz/seeds/.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ if ((${#targets[@]} == 0)); then
 fi
 status=0
 for t in "${targets[@]}"; do
-  corpus=fuzz-corpus/$t; mkdir -p "$corpus"
+  corpus=${FUZZ_CORPUS:-fuzz-corpus}/$t; mkdir -p "$corpus"
   seeds=()
   [[ -d tests/fuzz/seeds/$t ]] && seeds=(tests/fuzz/seeds/$t)
   echo "== $t for ${secs}s"
