@@ -120,7 +120,9 @@ bool GravityStep(TBoard &board)
 int TurnPeriod(int level)
 {
     double f = 1.0;
-    for (int i = 0; i < level; ++i)
+    // Levels come from saved games too, up to 71 million: once the period
+    // rounds to 0 it stays 0, so stop there.
+    for (int i = 0; i < level && f * 10000.0 >= 0.5; ++i)
         f *= 0.9;
     return static_cast<int>(std::lround(f * 10000.0));
 }

@@ -182,7 +182,7 @@ TEST(TurnPeriod, ShrinksByTenPercentPerLevelAndStopsAt94)
     const std::pair<int, int> table[] = {
         {-5, 10000}, {0, 10000}, {1, 9000}, {2, 8100}, {3, 7290}, {4, 6561}, {5, 5905}, {6, 5314},
         {7, 4783}, {8, 4305}, {9, 3874}, {10, 3487}, {15, 2059}, {20, 1216}, {30, 424}, {34, 278},
-        {93, 1}, {94, 0}, {500, 0},
+        {93, 1}, {94, 0}, {500, 0}, {2147483647 / 30 + 1, 0},
     };
     for (auto [level, period] : table)
         EXPECT_EQ(TurnPeriod(level), period) << "level " << level;
