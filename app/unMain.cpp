@@ -2,6 +2,7 @@
 
 #include "app/unSplash.h"
 #include "app/unVersion.h"
+#include "i18n/kvFileUtils.h"
 #include "i18n/kvFormat.h"
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
@@ -353,7 +354,10 @@ void TfmMain::act_newExecute()
 
 void TfmMain::ShowMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    // Language texts break lines with CR LF; a label wants LF alone.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -421,8 +425,7 @@ QString TfmMain::HelpPagePath() const
 {
     const QString lang = translator->CurrentLanguage();
     // The name comes from a language file: it must stay a plain file name.
-    if (lang.isEmpty() || lang.contains(QLatin1Char('/')) || lang.contains(QLatin1Char('\\')) ||
-        lang.contains(QLatin1String("..")))
+    if (!kv::IsSafeLanguageName(lang))
         return QString();
     return QDir(AppFolder).filePath(QStringLiteral("help/") + lang + QStringLiteral(".html"));
 }

@@ -2,6 +2,7 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
+#include "game/unMove.h"
 #include "app/unMain.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -245,7 +247,7 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     m.Game().MoveDone = true;
     const QString file = p.Path(QStringLiteral("game.sav"));
     const QString refusal = MessageOf([&] { m.SaveGameFile(file); });
-    EXPECT_EQ(refusal, m.translator->GetString(3));
+    EXPECT_EQ(refusal, m.translator->GetString(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_FALSE(QFile::exists(file));
 
     m.Game().UndoBoard = m.Game().Board;
@@ -413,6 +415,52 @@ TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
               p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
     EXPECT_EQ(p.scores->windowTitle(),
               p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
+    p.Close();
+}
+
+// Pictures of a game in progress for the README, taken when TRQ_DOC_SHOTS
+// names a folder: the start view with a picked cube and its arrow, then the
+// box turned by a left drag.
+TEST(Screens, GameInProgress)
+{
+    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TRQ_DOC_SHOTS not set";
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    m.Game().Seed(7);
+    m.Game().New();
+    for (int i = 0; i < 6; ++i)
+        m.Game().Next();
+    // Steer to a column, then pick the top cube of the front row's middle column.
+    TScene &scene = *m.Scene;
+    scene.Moves().Steer(100, 300, 0);
+    scene.Moves().Steer(120, 280, 0);
+    scene.Moves().Steer(140, 260, 0);
+    for (int x = 3; x <= 6; ++x) {
+        const int h = ColumnHeight(m.Game().Board, x, 6);
+        if (h) {
+            scene.Moves().Press(TCellRef{x, h, 6});
+            break;
+        }
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
+
+    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(&scene, &e);
+    };
+    QPoint at(300, 250);
+    move(QEvent::MouseMove, at, Qt::NoButton);
+    move(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i)
+        move(QEvent::MouseMove, at += QPoint(-6, -2), Qt::LeftButton);
+    move(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
     p.Close();
 }
 
