@@ -92,7 +92,6 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setCentralWidget(central);
     connect(Scene, &TScene::messageRequested, this, [this](int n) { ShowMessage(translator->GetString(n)); });
 
-    FScrollTimer.SetInterval(ScrollPeriod);
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
     connect(&initimer, &QTimer::timeout, this, &TfmMain::initimerTimer);
@@ -196,7 +195,7 @@ void TfmMain::CreateToolBar()
     ToolBar1->addAction(act_help);
     ToolBar1->addAction(act_info);
     ToolBar1->addSeparator();
-    // The toolbar's buttons show each command's hint as their tooltip.
+    // Buttons of 39 x 39 pixels around the 32-pixel images.
     for (QAction *a : ToolBar1->actions())
         if (QWidget *w = ToolBar1->widgetForAction(a))
             if (auto *b = qobject_cast<QToolButton *>(w))
@@ -368,11 +367,10 @@ void TfmMain::OpenGameFile(const QString &path)
 
 bool TfmMain::SaveGameFile(const QString &path)
 {
-    if (FGame->MoveDone) {
-        ShowMessage(translator->GetString(3));
-        return false;
-    }
-    return ::SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved;
+    if (::SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved)
+        return true;
+    ShowMessage(translator->GetString(3)); // a move of this turn is pending
+    return false;
 }
 
 QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool save)

@@ -34,30 +34,28 @@ void TSimClock::At(std::int64_t time, std::function<void()> action)
     FActions.push_back({time, ++FSeq, std::move(action)});
 }
 
-bool TSimClock::Idle() const
+std::int64_t TSimClock::NextTime() const
 {
-    return FActions.empty() &&
-           std::none_of(FTimers.begin(), FTimers.end(), [](const TSimTimer *t) { return t->Armed(); });
-}
-
-bool TSimClock::Step()
-{
-    constexpr auto none = std::numeric_limits<std::int64_t>::max();
-    std::int64_t time = none;
+    std::int64_t time = std::numeric_limits<std::int64_t>::max();
     for (const TAction &a : FActions)
         time = std::min(time, a.time);
     for (const TSimTimer *t : FTimers)
         if (t->Armed())
             time = std::min(time, t->Due());
-    if (time == none)
+    return time;
+}
+
+bool TSimClock::Step()
+{
+    const std::int64_t time = NextTime();
+    if (time == std::numeric_limits<std::int64_t>::max())
         return false;
     FNow = std::max(FNow, time);
 
-    auto action = std::find_if(FActions.begin(), FActions.end(), [&](const TAction &a) { return a.time <= FNow; });
-    if (action != FActions.end()) {
-        auto first = std::min_element(FActions.begin(), FActions.end(), [](const TAction &a, const TAction &b) {
-            return a.time != b.time ? a.time < b.time : a.seq < b.seq;
-        });
+    auto first = std::min_element(FActions.begin(), FActions.end(), [](const TAction &a, const TAction &b) {
+        return a.time != b.time ? a.time < b.time : a.seq < b.seq;
+    });
+    if (first != FActions.end() && first->time <= FNow) {
         auto run = std::move(first->action);
         FActions.erase(first);
         run();
@@ -75,17 +73,8 @@ bool TSimClock::Step()
 
 void TSimClock::RunUntil(std::int64_t time)
 {
-    for (;;) {
-        std::int64_t next = std::numeric_limits<std::int64_t>::max();
-        for (const TAction &a : FActions)
-            next = std::min(next, a.time);
-        for (const TSimTimer *t : FTimers)
-            if (t->Armed())
-                next = std::min(next, t->Due());
-        if (next > time)
-            break;
+    while (NextTime() <= time)
         Step();
-    }
     FNow = std::max(FNow, time);
 }
 

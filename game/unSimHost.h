@@ -46,9 +46,10 @@ public:
     bool Step();
     // Runs everything due up to and including time, then sets the clock to it.
     void RunUntil(std::int64_t time);
-    bool Idle() const; // no armed timer, no scripted action
 
 private:
+    std::int64_t NextTime() const; // earliest pending tick or action; max() if none
+
     struct TAction {
         std::int64_t time;
         std::int64_t seq;
