@@ -237,19 +237,16 @@ void TGame::Next()
     FHost.ShowProgress();
     ++Turns;
 
+    // First the lines already on the board (typically the player's move). Each
+    // wave waits only for the removal before it, not for the fall it starts.
     bool scored = false;
     for (;;) {
         WaitWhileRunning(FHost.DeleteTimer());
         if (FShutDown)
             return;
-        const TLinesResult lines = FindLines(Board);
-        if (!lines.found)
+        if (!StartRemovalWave())
             break;
-        Score = AddScore(Score, Level, lines.count);
-        FHost.ShowScore();
         scored = true;
-        FHost.ShowBoard();
-        FHost.DeleteTimer().Start();
     }
 
     if (!scored) {
@@ -262,17 +259,13 @@ void TGame::Next()
     FHost.ShowBoard();
     FHost.ScrollTimer().Start();
 
+    // Then falls and the lines they complete, until the board is still.
     for (;;) {
         WaitWhileRunning(FHost.ScrollTimer());
         if (FShutDown)
             return;
-        const TLinesResult lines = FindLines(Board);
-        if (!lines.found)
+        if (!StartRemovalWave())
             break;
-        Score = AddScore(Score, Level, lines.count);
-        FHost.ShowScore();
-        FHost.ShowBoard();
-        FHost.DeleteTimer().Start();
         WaitWhileRunning(FHost.DeleteTimer());
         if (FShutDown)
             return;
@@ -283,6 +276,18 @@ void TGame::Next()
     FHost.ShowLevel();
     FHost.GameTimer().Start();
     FHost.EnableNext(true);
+}
+
+bool TGame::StartRemovalWave()
+{
+    const TLinesResult lines = FindLines(Board);
+    if (!lines.found)
+        return false;
+    Score = AddScore(Score, Level, lines.count); // at the level of the turn being ended
+    FHost.ShowScore();
+    FHost.ShowBoard();
+    FHost.DeleteTimer().Start();
+    return true;
 }
 
 void TGame::GameOver()

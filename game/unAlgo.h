@@ -172,6 +172,8 @@ public:
 
 private:
     void WaitWhileRunning(TTimer &timer);
+    // Marks, scores and starts removing the lines on the board; false if none.
+    bool StartRemovalWave();
     void GameOver();
 
     TGameHost &FHost;
