@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -299,8 +300,13 @@ void TfmMain::initimerTimer()
     inilang();
     const TSettings s = ReadSettings(FromQ(SettingsPath()));
     translator->SetLanguage(ToQ(s.Language));
-    resize(s.WindowWidth, height());
-    resize(width(), s.WindowHeight);
+    // A size beyond the screen leaves the 3-D view without a frame buffer the
+    // driver can make; the position is applied as stored.
+    QSize most(s.WindowWidth, s.WindowHeight);
+    if (const QScreen *sc = screen())
+        most = sc->availableGeometry().size();
+    resize(std::min(s.WindowWidth, most.width()), height());
+    resize(width(), std::min(s.WindowHeight, most.height()));
     move(x(), s.WindowTop);
     move(s.WindowLeft, y());
     if (s.WindowState == 0)
@@ -311,6 +317,7 @@ void TfmMain::initimerTimer()
         FTopScores->SetTopList(s.Top);
         FTopScores->RewriteRows();
     }
+    FSettingsRead = true;
 }
 
 void TfmMain::WriteSettings()
@@ -324,7 +331,8 @@ void TfmMain::WriteSettings()
     s.WindowHeight = height();
     s.WindowTop = frame.top();
     s.WindowLeft = frame.left();
-    s.WindowState = isMaximized() ? 1 : 0;
+    // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
+    s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     ::WriteSettings(FromQ(SettingsPath()), s);
 }
 
@@ -333,7 +341,10 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (!FClosing) {
         FClosing = true;
         try {
-            WriteSettings();
+            // Closed before the start-up step read the file: writing now would
+            // replace the kept language, placement and scores with defaults.
+            if (FSettingsRead)
+                WriteSettings();
         } catch (const std::exception &e) {
             // The window still closes; the player is told what was not kept.
             ShowMessage(QString::fromUtf8(e.what()));

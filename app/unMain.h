@@ -113,4 +113,5 @@ private:
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
+    bool FSettingsRead = false;
 };

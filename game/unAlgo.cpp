@@ -235,7 +235,9 @@ void TGame::Next()
     FHost.GameTimer().Stop();
     SetProgress(100);
     FHost.ShowProgress();
-    ++Turns;
+    // A saved game may hold any count; it stops at the largest instead of wrapping.
+    if (Turns < INT_MAX)
+        ++Turns;
 
     // First the lines already on the board (typically the player's move). Each
     // wave waits only for the removal before it, not for the fall it starts.

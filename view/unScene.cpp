@@ -305,8 +305,9 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
     if (!pick) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
-        glDepthMask(GL_FALSE);
     }
+    // Lines keep writing depth, so the translucent arrow drawn after them stays
+    // behind a wall that stands between it and the camera.
     FLine->bind();
     FLine->setUniformValue("uViewProj", viewProj);
     FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +182,41 @@ TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
     EXPECT_EQ(p.scores->lvScores->topLevelItem(0)->text(2), QStringLiteral("16"));
     EXPECT_EQ(p.scores->TopList[1].level, 1);
     p.Close();
+}
+
+TEST(StartUp, ClosingBeforeTheStartUpStepKeepsTheSettingsFile)
+{
+    Program p;
+    const QByteArray kept = "[Language]\nName=German\n[Top]\nPos1=Ann\nPosSc1=5000\n";
+    p.WriteSettings(kept);
+    p.main = std::make_unique<TfmMain>(p.dir.path());
+    p.main->show();
+    p.main->close(); // before initimer has fired
+    p.main.reset();
+    QFile f(p.Path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kept);
+}
+
+TEST(StartUp, ASizeBeyondTheScreenIsCutToTheScreen)
+{
+    Program p;
+    p.WriteSettings("[System]\nWindow_Width=100000\nWindow_Height=90000\n");
+    p.Start();
+    const QSize screen = p.main->screen()->availableGeometry().size();
+    EXPECT_LE(p.main->width(), screen.width());
+    EXPECT_LE(p.main->height(), screen.height());
+    p.Close();
+}
+
+TEST(StartUp, AMinimisedMaximisedWindowIsStoredAsNormal)
+{
+    Program p;
+    p.Start();
+    p.main->showMaximized();
+    p.main->showMinimized();
+    p.Close();
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).WindowState, 0);
 }
 
 TEST(StartUp, WindowStateOneMaximisesAfterPlacing)

@@ -256,6 +256,18 @@ TEST_F(Turn, ShutdownEndsAWaitingNextWithoutItsRemainingSteps)
     EXPECT_FALSE(host.NextEnabled) << "the interrupted Next did not re-enable the command";
 }
 
+TEST(Score, TurnCountStopsAtTheLargestValueInsteadOfWrapping)
+{
+    TSimHost host;
+    TGame game(host);
+    game.ResetBoard();
+    game.Turns = 2147483647; // from a hand-edited saved game
+    game.StartLoadedGame();
+    game.Next();
+    EXPECT_EQ(game.Turns, 2147483647);
+    EXPECT_EQ(game.Level, 2147483647 / 30 + 1);
+}
+
 TEST(Score, StopsAtTheLargestValueInsteadOfWrapping)
 {
     TSimHost host;
