@@ -6,24 +6,36 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 
+#include <QMessageBox>
 #include <QScreen>
+
+#include <exception>
 
 int main(int argc, char **argv)
 {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     TApplication app(argc, argv);
 
-    TfmMain fmMain;
-    TfmSplash fmSplash;
-    TfmTopScores fmTopScores;
-    TfmEdName fmEdName;
-    fmMain.SetForms(&fmSplash, &fmTopScores, &fmEdName);
+    // An error while the windows are made (an unreadable language file, say)
+    // arrives before the message loop could show it: show it here.
+    try {
+        TfmMain fmMain;
+        TfmSplash fmSplash;
+        TfmTopScores fmTopScores;
+        TfmEdName fmEdName;
+        fmMain.SetForms(&fmSplash, &fmTopScores, &fmEdName);
 
-    if (const QScreen *screen = fmMain.screen()) {
-        QRect r = fmMain.frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        fmMain.move(r.topLeft());
+        if (const QScreen *screen = fmMain.screen()) {
+            QRect r = fmMain.frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            fmMain.move(r.topLeft());
+        }
+        fmMain.show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        QMessageBox box(QMessageBox::NoIcon, TApplication::applicationName(), QString::fromUtf8(e.what()),
+                        QMessageBox::Ok);
+        box.exec();
+        return 1;
     }
-    fmMain.show();
-    return app.exec();
 }

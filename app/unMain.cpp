@@ -394,6 +394,8 @@ QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool sa
         dialog->setDefaultSuffix(QStringLiteral("sav"));
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
+        // Saving into an existing file replaces only the game's own keys: nothing to confirm.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
     }
     dialog->setDirectory(AppFolder);
     return dialog;
@@ -432,7 +434,11 @@ void TfmMain::act_infoExecute()
 
 QString TfmMain::HelpPagePath() const
 {
-    const QString lang = translator->CurrentLanguage();
+    // The listed spelling: a name given in another letter case (in settings.ini,
+    // say) still finds its page on a case-sensitive file system.
+    const int index = translator->LanguageIndex();
+    const QString lang = index >= 0 && index < translator->LanguageList().size() ? translator->LanguageList().at(index)
+                                                                                  : translator->CurrentLanguage();
     // The name comes from a language file: it must stay a plain file name.
     if (!kv::IsSafeLanguageName(lang))
         return QString();

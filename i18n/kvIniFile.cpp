@@ -114,10 +114,12 @@ void TkvIniFile::Load()
     Sections_.LastFound = 0;
     // Any entry of that name counts as existing: a folder or a device that
     // cannot be read as a file is an error, not an empty file.
-    if (!QFileInfo::exists(FileName_))
+    const QFileInfo info(FileName_);
+    if (!info.exists())
         return;
+    // Only regular files are opened: a pipe would block until someone writes to it.
     auto file = std::make_unique<QFile>(FileName_);
-    if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+    if (!info.isFile() || !file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
     kv::TkvLineReader reader(*file);
     while (!kv::AtEndOfFile(reader))

@@ -102,6 +102,15 @@ bool ParseProfileInteger(std::string_view s, int &value)
 
 TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections(1)
 {
+    std::error_code ec;
+    if (!fs::exists(FPath, ec))
+        return;
+    // Only a regular file is read: a pipe would block the game forever. What is
+    // there but cannot be read must not be replaced by a commit of what little
+    // this profile knows.
+    FUnreadable = true;
+    if (!fs::is_regular_file(FPath, ec))
+        return;
     std::ifstream in(FPath, std::ios::binary);
     if (!in)
         return;
@@ -109,6 +118,7 @@ TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections
     content << in.rdbuf();
     if (in.bad())
         return;
+    FUnreadable = false;
     Parse(content.str());
 }
 
@@ -266,6 +276,8 @@ void TProfileFile::Commit()
 {
     if (!FModified)
         return;
+    if (FUnreadable)
+        throw TProfileWriteError(FPath);
     std::error_code ec;
     fs::path target(FPath);
     // Replace the file a link points to, not the link.

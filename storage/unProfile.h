@@ -40,7 +40,8 @@ public:
     // Longest string a read returns; longer values are cut.
     static constexpr std::size_t MaxValueLength = 2047;
 
-    // Reads the file; a missing or unreadable file is an empty profile.
+    // Reads the file; a missing or unreadable file is an empty profile. An
+    // existing file that could not be read is never written over: Commit throws.
     explicit TProfileFile(std::string path);
 
     const std::string &Path() const { return FPath; }
@@ -95,4 +96,5 @@ private:
     std::unordered_map<std::string, std::size_t> FIndex; // folded name -> first section with it
     std::string FNewline = "\n";
     bool FModified = false;
+    bool FUnreadable = false; // exists, but is no regular file or could not be read
 };

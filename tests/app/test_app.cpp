@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -175,6 +176,7 @@ TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
     p.Start();
     TfmMain &m = *p.main;
     EXPECT_EQ(m.translator->CurrentLanguage(), QStringLiteral("german")) << "kept as written";
+    EXPECT_TRUE(m.HelpPagePath().endsWith(QStringLiteral("/help/German.html"))) << "the listed spelling";
     EXPECT_EQ(m.size(), QSize(700, 520));
     EXPECT_EQ(m.frameGeometry().topLeft(), QPoint(90, 130));
     EXPECT_NE(m.act_new->text(), QStringLiteral("New")) << "German captions";
@@ -330,6 +332,47 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
             ++checked;
         }
     fresh.Close();
+}
+
+TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
+{
+    Program p;
+    p.Start();
+    const QString file = p.Path(QStringLiteral("old.sav"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Mine]\nx=1\n");
+    }
+    bool asked = false;
+    QTimer guard; // answers any question that would otherwise hold the test
+    guard.setInterval(20);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = true;
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->done(QMessageBox::Ok);
+        }
+    });
+    guard.start();
+    OnNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
+    });
+    p.main->act_saveExecute();
+    guard.stop();
+
+    EXPECT_FALSE(asked);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("[Mine]\nx=1\n"));
+    EXPECT_TRUE(text.contains("Cell666V=0"));
+    p.Close();
 }
 
 TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <climits>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <optional>
 #include <vector>
 
@@ -160,18 +162,21 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndNotCreated)
 
 TEST_F(IniFileTest, UnopenableFileThrowsWithPath)
 {
-    // A folder exists under that name but cannot be opened as a file; unlike
-    // chmod 000 this holds for root too.
+    // A folder and a pipe exist under such names but cannot be read as files
+    // (unlike chmod 000 this holds for root too); the pipe must not block.
     const QString folder = tmp_.Path("folder.lng");
     ASSERT_TRUE(kv::ForceFolders(folder));
-    for (bool readOnly : {true, false}) {
-        try {
-            TkvIniFile ini(folder, readOnly);
-            ADD_FAILURE() << "no error";
-        } catch (const EInOutError &e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder.toStdString());
+    const QString pipe = tmp_.Path("pipe.lng");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    for (const QString &name : {folder, pipe})
+        for (bool readOnly : {true, false}) {
+            try {
+                TkvIniFile ini(name, readOnly);
+                ADD_FAILURE() << "no error for " << name.toStdString();
+            } catch (const EInOutError &e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + name.toStdString());
+            }
         }
-    }
 }
 
 TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)

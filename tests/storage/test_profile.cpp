@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -249,11 +251,22 @@ TEST_F(ProfileWriteFailure, FolderThatIsAFile)
 
 TEST_F(ProfileWriteFailure, TargetThatIsAFolder)
 {
-    // The temporary file is written, the rename over a folder fails.
+    // Something that is not a file is never written over.
     std::filesystem::create_directory(path);
     TProfileFile f(path);
     ExpectFailedCommit(f);
     EXPECT_TRUE(std::filesystem::is_directory(path));
+    ExpectFolderHolds({"test.ini"});
+}
+
+TEST_F(ProfileWriteFailure, PipeIsNeitherReadNorWrittenOver)
+{
+    // Reading a pipe would wait for a writer forever.
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    TProfileFile f(path);
+    EXPECT_EQ(f.ReadInteger("Total", "Turns", 1000), 1000);
+    ExpectFailedCommit(f);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
     ExpectFolderHolds({"test.ini"});
 }
 
