@@ -2,6 +2,7 @@
 // Needs an X server: run under xvfb-run. Each iteration ends with glFinish so
 // that the GPU's (or llvmpipe's) work is inside the measured time.
 // Each frame is requested with update() and awaited by frameSwapped.
+#include "tests/view/scene_host.h"
 #include "view/unScene.h"
 
 #include <QApplication>
@@ -12,30 +13,8 @@
 
 namespace {
 
-class TBenchHost : public TGameHost {
-public:
-    TScene *Scene = nullptr;
-    void ShowBoard() override { Scene->ShowBoard(); }
-    void ShowDeleteFlash() override { Scene->ShowDeleteFlash(); }
-    void HideTargetArrow() override { Scene->HideTargetArrow(); }
-    void ShowScore() override {}
-    void ShowLevel() override {}
-    void ShowProgress() override {}
-    void EnableNext(bool) override {}
-    void EnableUndo(bool) override {}
-    void ResetView() override { Scene->ResetView(); }
-    void FinishGame() override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-    TTimer &GameTimer() override { return FGame; }
-    TTimer &ScrollTimer() override { return FScroll; }
-    TTimer &DeleteTimer() override { return FDelete; }
-
-private:
-    TQtTimer FGame{FirstTurnPeriod}, FScroll{ScrollPeriod}, FDelete{DeletePeriod};
-};
-
 struct TRig {
-    TBenchHost host;
+    TSceneHost host;
     TGame game{host};
     TScene scene{game};
 

@@ -114,12 +114,7 @@ void TMoves::Drop(const TCellRef &s)
     from.Occupied = false;
     to.Occupied = true;
     to.Color = from.Color;
-    FFlash.Stop();
-    for (TCell &c : FGame.Board.Cells)
-        c.Selected = false;
-    ArrowVisible = false;
-    FView.ArrowChanged();
-    FGame.Host().ShowBoard();
+    ClearSelection();
     FGame.MoveDone = true;
 }
 

@@ -1,4 +1,5 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
+#include "tests/view/scene_host.h"
 #include "view/unScene.h"
 
 #include <QApplication>
@@ -14,34 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A host that forwards to the scene and runs the timers on Qt's event loop.
-class TTestHost : public TGameHost {
-public:
-    TScene *Scene = nullptr;
-    bool UndoEnabled = false;
-
-    void ShowBoard() override { Scene->ShowBoard(); }
-    void ShowDeleteFlash() override { Scene->ShowDeleteFlash(); }
-    void HideTargetArrow() override { Scene->HideTargetArrow(); }
-    void ShowScore() override {}
-    void ShowLevel() override {}
-    void ShowProgress() override {}
-    void EnableNext(bool) override {}
-    void EnableUndo(bool on) override { UndoEnabled = on; }
-    void ResetView() override { Scene->ResetView(); }
-    void FinishGame() override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-
-    TTimer &GameTimer() override { return FGameTimer; }
-    TTimer &ScrollTimer() override { return FScrollTimer; }
-    TTimer &DeleteTimer() override { return FDeleteTimer; }
-
-private:
-    TQtTimer FGameTimer{FirstTurnPeriod};
-    TQtTimer FScrollTimer{ScrollPeriod};
-    TQtTimer FDeleteTimer{DeletePeriod};
-};
 
 struct TRgb {
     int r, g, b;
@@ -131,7 +104,7 @@ protected:
         return condition();
     }
 
-    TTestHost host;
+    TSceneHost host;
     TGame game{host};
     TScene scene{game};
     std::vector<int> messages;
