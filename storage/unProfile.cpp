@@ -127,19 +127,18 @@ void TProfileFile::Parse(const std::string &content)
     const std::string_view all = content;
     std::size_t pos = 0;
     while (pos < all.size()) {
-        auto nl = all.find('\n', pos);
-        if (nl == std::string_view::npos)
-            nl = all.size();
-        std::string_view text = all.substr(pos, nl - pos);
-        std::string_view ending = all.substr(nl, 1);
-        // A CR before the LF, or before the end of the file, ends the line too.
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-            ending = all.substr(nl - 1, ending.size() + 1);
-        }
+        // CR LF, LF and CR alone each end a line: files come from every kind of editor.
+        auto end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::size_t endLength = end == all.size()                            ? 0
+                                      : all[end] == '\r' && all.substr(end, 2) == "\r\n" ? 2
+                                                                                   : 1;
+        const std::string_view text = all.substr(pos, end - pos);
+        const std::string_view ending = all.substr(end, endLength);
         const bool first = pos == 0;
-        pos = nl + 1;
-        if (first && ending.ends_with('\n'))
+        pos = end + endLength;
+        if (first && !ending.empty())
             FNewline = ending;
 
         TLine line{std::string(text), std::string(ending), {}};
@@ -199,9 +198,12 @@ bool TProfileFile::ReadBool(std::string_view section, std::string_view key, bool
 
 void TProfileFile::EndLine(TLine &line) const
 {
-    // Only the file's last line can lack its LF; it gets one, keeping a CR it has.
-    if (!line.ending.ends_with('\n'))
-        line.ending = line.ending.empty() ? FNewline : "\r\n";
+    // Only the file's last line can lack its ending. A lone CR there, in a
+    // file of CR LF lines, is taken as a CR LF cut short.
+    if (line.ending.empty())
+        line.ending = FNewline;
+    else if (line.ending == "\r" && FNewline == "\r\n")
+        line.ending = FNewline;
 }
 
 void TProfileFile::EndLastLine()

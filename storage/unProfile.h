@@ -10,8 +10,9 @@
 //   them. Names compare without regard to ASCII letter case; blanks around
 //   names are ignored. The first of duplicate sections or keys counts.
 // - Lines that are neither (comments, blank lines, foreign text) are kept as
-//   they are, and so are the line endings of an existing file. New lines take
-//   the ending of the file's first line; a new file gets "\n".
+//   they are, and so are the line endings of an existing file. A line ends at
+//   CR LF, LF or CR alone. New lines take the ending of the file's first line;
+//   a new file gets "\n".
 // - Writing an existing key rewrites only its line. A missing key goes after
 //   the last key of its section, a missing section at the end of the file.
 // - Bytes are kept as they are (UTF-8 on this platform); nothing is decoded.
@@ -73,7 +74,7 @@ public:
 private:
     struct TLine {
         std::string text;   // without its line ending
-        std::string ending; // "\n" or "\r\n"; the last line may have "\r" or ""
+        std::string ending; // "\n", "\r\n" or "\r"; the file's last line may have ""
         std::string name;   // of a key line, trimmed, as the file spells it
     };
     struct TSection {

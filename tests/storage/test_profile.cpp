@@ -187,6 +187,24 @@ TEST_F(ProfileFile, KeepsLineEndingsOfTheFile)
     EXPECT_EQ(ReadBytes(fresh), "[S]\nk=v\nl=w\n");
 }
 
+TEST_F(ProfileFile, EveryKindOfLineEndingReadsAndIsKept)
+{
+    // Editors end lines with LF, CR LF or CR alone; all read alike.
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(eol));
+        WriteBytes(path, "[A]" + eol + "x=1" + eol + "; note" + eol + "[B]" + eol + "y=2" + eol);
+        TProfileFile f(path);
+        EXPECT_EQ(f.ReadInteger("A", "x", 0), 1);
+        EXPECT_EQ(f.ReadInteger("B", "y", 0), 2);
+        f.WriteInteger("A", "x", 3);
+        f.WriteInteger("A", "w", 4);
+        f.WriteInteger("C", "v", 5);
+        f.Commit();
+        EXPECT_EQ(ReadBytes(path),
+                  "[A]" + eol + "x=3" + eol + "w=4" + eol + "; note" + eol + "[B]" + eol + "y=2" + eol + "[C]" + eol + "v=5" + eol);
+    }
+}
+
 TEST_F(ProfileFile, WritesNothingUntilCommitted)
 {
     WriteBytes(path, "[A]\nx=1\n");

@@ -47,6 +47,16 @@ TEST_F(SavedGame, RoundTripsCountersAndEveryCell)
     EXPECT_EQ(loaded.Progress(), 100);
 }
 
+TEST_F(SavedGame, CrOnlyLineEndsLoad)
+{
+    WriteBytes(path, "[Total]\rTurns=45\rScore=77\r[Cells]\rCell111=255\rCell111V=1\r");
+    LoadGameFile(game, path);
+    EXPECT_EQ(game.Turns, 45);
+    EXPECT_EQ(game.Score, 77);
+    EXPECT_EQ(game.Board(1, 1, 1).Color, TColor(255));
+    EXPECT_TRUE(game.Board(1, 1, 1).Occupied);
+}
+
 TEST_F(SavedGame, MissingFileLoadsEmptyBoardAt1000Turns)
 {
     game.Board(2, 1, 3).Occupied = true;
