@@ -1,5 +1,6 @@
 #include "storage/unProfile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,10 @@
 #include <random>
 #include <sstream>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +62,19 @@ TKind Classify(std::string_view s, bool first, std::string &name)
         return TKind::Other;
     name = Trim(s.substr(0, eq));
     return name.empty() ? TKind::Other : TKind::Key;
+}
+
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 // The whole of text as a number in base, or false.
@@ -289,32 +307,42 @@ void TProfileFile::Commit()
             target = resolved;
     }
 
+    // The rename below asks only for the folder's permission, so the file's
+    // own is checked here: a file the player may not write stays as it is.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw TProfileWriteError(FPath);
+
     // A fresh name beside the target, so the rename stays on one file system.
     std::random_device seed;
     std::mt19937 rng(seed());
     fs::path temp;
-    std::FILE *file = nullptr;
-    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = target;
         temp += ".tmp" + std::to_string(rng() % 1000000);
-        file = std::fopen(temp.string().c_str(), "wbx");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (!file)
+    if (fd < 0)
         throw TProfileWriteError(FPath);
 
-    const std::string text = Text();
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) {
-        if (fs::exists(target, ec))
-            fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-        ec.clear();
-        fs::rename(temp, target, ec);
-        ok = !ec;
+    bool ok = WriteAll(fd, Text());
+    if (ok && exists) {
+        // Owner and group stay where the process may set them (root may, a
+        // user only to a group of their own); the mode after them, since a
+        // change of owner clears the set-id bits.
+        const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        static_cast<void>(kept); // otherwise the file is the writer's, as any new file
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
-        fs::remove(temp, ec);
+        ::unlink(temp.c_str());
         throw TProfileWriteError(FPath);
     }
     FModified = false;

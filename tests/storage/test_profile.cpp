@@ -259,6 +259,69 @@ protected:
     }
 };
 
+TEST_F(ProfileWriteFailure, FileTheUserMayNotWriteIsRefused)
+{
+    // As in a folder the player may write: a read-only file of another owner
+    // must survive, a file of the player's own is written and stays theirs.
+    namespace fs = std::filesystem;
+    const auto user = OrdinaryUser();
+    if (!user)
+        GTEST_SKIP() << "no ordinary user to act as";
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string old = "[S]\nk=old\n";
+    WriteBytes(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string own = dir.File("own.ini");
+    WriteBytes(own, old);
+    ASSERT_EQ(::chown(own.c_str(), user->uid, user->gid), 0);
+
+    const auto result = RunAsOrdinaryUser([&] {
+        int faults = 0;
+        TProfileFile refused(path);
+        refused.WriteString("S", "k", "new");
+        try {
+            refused.Commit();
+            faults |= 1;
+        } catch (const TProfileWriteError &e) {
+            if (e.what() != "Unable to write to " + path)
+                faults |= 2;
+        }
+        TProfileFile written(own);
+        written.WriteString("S", "k", "new");
+        written.Commit();
+        return faults;
+    });
+    if (!result)
+        GTEST_SKIP() << "could not act as an ordinary user";
+    EXPECT_EQ(*result, 0) << "1: the read-only file was written, 2: wrong message, 124: own file not written";
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadBytes(own), "[S]\nk=new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->uid);
+    ExpectFolderHolds({"test.ini", "own.ini"});
+}
+
+TEST_F(ProfileWriteFailure, CommitKeepsOwnerGroupAndMode)
+{
+    // Root replacing a player's file must not make it root's.
+    const auto user = OrdinaryUser();
+    if (::getuid() != 0 || !user)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteBytes(path, "[S]\nk=old\n");
+    ASSERT_EQ(::chown(path.c_str(), user->uid, user->gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    TProfileFile f(path);
+    f.WriteString("S", "k", "new");
+    f.Commit();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->uid);
+    EXPECT_EQ(st.st_gid, user->gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(path), "[S]\nk=new\n");
+}
+
 TEST_F(ProfileWriteFailure, FolderThatIsAFile)
 {
     WriteBytes(dir.File("folder"), "a file, not a folder");
