@@ -77,6 +77,15 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
+void SyncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // The whole of text as a number in base, or false.
 template <typename T>
 bool WholeNumber(std::string_view text, int base, T &value)
@@ -338,6 +347,9 @@ void TProfileFile::Commit()
         static_cast<void>(kept); // otherwise the file is the writer's, as any new file
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
+    // On the disk before the rename: after a power cut the name then holds
+    // either the old text or the new one, never an empty file.
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = std::rename(temp.c_str(), target.c_str()) == 0;
@@ -346,4 +358,7 @@ void TProfileFile::Commit()
         throw TProfileWriteError(FPath);
     }
     FModified = false;
+    // And the rename itself: it lives in the folder. The new text is in place
+    // whatever this says, so a failure here is not reported.
+    SyncFolder(target.parent_path());
 }
