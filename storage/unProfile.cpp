@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,70 @@ void SyncFolder(const fs::path &folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Temporary files of a commit are the target's name, ".tmp" and 1 to 6 digits.
+constexpr std::string_view TempInfix = ".tmp";
+
+bool IsTemporaryOf(const std::string &name, const std::string &target)
+{
+    if (!name.starts_with(target) || name.compare(target.size(), TempInfix.size(), TempInfix) != 0)
+        return false;
+    const std::string_view digits = std::string_view(name).substr(target.size() + TempInfix.size());
+    return !digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries that a writer killed between writing and renaming
+// left beside target. A live writer holds a lock on its temporary until the
+// rename, so only those of dead writers can be locked here and are removed.
+void RemoveStaleTemporaries(const fs::path &target)
+{
+    const std::string own = target.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const fs::path &path = it->path();
+        if (!IsTemporaryOf(path.filename().string(), own))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// Makes a fresh temporary beside target and locks it (see
+// RemoveStaleTemporaries); -1 when none can be made.
+int CreateTemporary(const fs::path &target, fs::path &temp)
+{
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = target;
+        temp += std::string(TempInfix) + std::to_string(rng() % 1000000);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another commit may have taken it for stale in the moment before the lock.
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0
+            && SameFile(held, named))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 // The whole of text as a number in base, or false.
@@ -323,18 +388,10 @@ void TProfileFile::Commit()
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw TProfileWriteError(FPath);
 
+    RemoveStaleTemporaries(target);
     // A fresh name beside the target, so the rename stays on one file system.
-    std::random_device seed;
-    std::mt19937 rng(seed());
     fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target;
-        temp += ".tmp" + std::to_string(rng() % 1000000);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = CreateTemporary(target, temp);
     if (fd < 0)
         throw TProfileWriteError(FPath);
 
@@ -350,13 +407,13 @@ void TProfileFile::Commit()
     // On the disk before the rename: after a power cut the name then holds
     // either the old text or the new one, never an empty file.
     ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    // Renamed while still open, so the lock guards the temporary to the end.
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
         ::unlink(temp.c_str());
+    ::close(fd);
+    if (!ok)
         throw TProfileWriteError(FPath);
-    }
     FModified = false;
     // And the rename itself: it lives in the folder. The new text is in place
     // whatever this says, so a failure here is not reported.

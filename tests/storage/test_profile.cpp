@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -231,6 +234,29 @@ TEST_F(ProfileFile, CommitWritesThroughALinkAndKeepsTheMode)
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProfileFile, CommitRemovesStaleTemporariesOfItsOwnFileOnly)
+{
+    // Left by writers killed before their rename; a live writer's is locked.
+    namespace fs = std::filesystem;
+    for (const char *name : {"test.ini.tmp123456", "test.ini.tmp7", "test.ini.tmp555", "test.ini.tmpx", "test.ini.tmp1234567",
+                             "other.ini.tmp42", "test.ini.tmp"})
+        WriteBytes(dir.File(name), "partial");
+    fs::create_directory(dir.File("test.ini.tmp99"));
+    const int live = ::open(dir.File("test.ini.tmp555").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    TProfileFile f(path);
+    f.WriteString("S", "k", "v");
+    f.Commit();
+    ::close(live);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmp42", "test.ini", "test.ini.tmp", "test.ini.tmp1234567",
+                                              "test.ini.tmp555", "test.ini.tmp99", "test.ini.tmpx"}));
 }
 
 // The tests run as root, for whom permissions stop nothing; each case makes
