@@ -105,7 +105,11 @@ TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments
 
 TkvIniFile::~TkvIniFile()
 {
-    TkvIniFile::Flush();
+    // A destructor cannot report; callers that must know call Flush first.
+    try {
+        TkvIniFile::Flush();
+    } catch (const EInOutError &) {
+    }
 }
 
 void TkvIniFile::Load()
@@ -325,28 +329,32 @@ void TkvIniFile::Flush()
 {
     if (!Modified_)
         return;
-    Modified_ = false;
-    if (FileName_.isEmpty() || ReadOnly_)
+    if (FileName_.isEmpty() || ReadOnly_) {
+        Modified_ = false;
         return;
+    }
     if (!File_) {
         kv::ForceFolders(QFileInfo(FileName_).path());
         auto file = std::make_unique<QFile>(FileName_);
         // ReadWrite without Truncate: an existing file is opened as it is and
         // cut to size after writing.
-        if (!file->open(QIODevice::ReadWrite))
-            return;
-        File_ = std::move(file);
+        if (file->open(QIODevice::ReadWrite))
+            File_ = std::move(file);
     }
-    FlushContent();
+    // Modified stays set on failure: the content is not on disk, and a later
+    // Flush tries again from the start.
+    if (!File_ || !FlushContent())
+        throw EInOutError("Unable to write to " + FileName_.toStdString());
+    Modified_ = false;
 }
 
-void TkvIniFile::FlushContent()
+bool TkvIniFile::FlushContent()
 {
     std::vector<std::string> lines;
     CopyAll(lines);
-    File_->seek(0);
+    bool ok = File_->seek(0);
     for (const auto &line : lines)
-        kv::WriteLine(*File_, line);
-    File_->flush();
-    File_->resize(File_->pos());
+        ok = ok && kv::WriteLine(*File_, line);
+    ok = ok && File_->flush();
+    return ok && File_->resize(File_->pos());
 }

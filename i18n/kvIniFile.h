@@ -52,7 +52,7 @@ public:
     TkvIniFile(const QString &fileName, bool readOnly, bool skipComments, bool requireEquals,
                bool trimAroundEquals, bool stripQuotes, bool trimTrailing);
     // Flushes (this class's Flush: a derived class's override is gone by then)
-    // and closes the file.
+    // and closes the file. A failure there goes unreported: call Flush first.
     virtual ~TkvIniFile();
 
     TkvIniFile(const TkvIniFile &) = delete;
@@ -91,7 +91,8 @@ public:
     // "[name]", its lines and an empty line.
     virtual void CopyAll(std::vector<std::string> &target);
     // Writes the content if it changed (read-write only). A file that cannot be
-    // opened for writing is skipped silently; the changes stay in memory.
+    // opened or written throws EInOutError "Unable to write to <path>" and
+    // Modified stays set; the file may then hold part of the new content.
     virtual void Flush();
 
     const QString &FileName() const { return FileName_; }
@@ -108,7 +109,7 @@ private:
     void Load();
     void ProcessLine(std::string line);
     void RemoveDuplicateSections();
-    void FlushContent();
+    bool FlushContent();
 
     QString FileName_;
     std::unique_ptr<QFile> File_;

@@ -8,6 +8,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <optional>
 #include <vector>
@@ -194,6 +196,42 @@ TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)
         EXPECT_TRUE(ini.Modified());
     }
     EXPECT_EQ(ReadBytes(path_), "[Keep]\r\nA=1\r\n\r\n[New]\r\nn=-12\r\nf=1\r\n\r\n");
+}
+
+TEST_F(IniFileTest, FailedFlushIsReportedAndKeepsModified)
+{
+    // Both hold for root too: a folder that is a file, and a full disk (the
+    // file size limit stops the write after 64 bytes).
+    WriteBytes(tmp_.Path("plain"), "a file");
+    const QString underAFile = tmp_.Path("plain/new.ini");
+    const auto fill = [](TkvIniFile &ini) { ini.WriteText("S", "k", std::string(200, 'v')); };
+    {
+        TkvIniFile ini(underAFile, false);
+        fill(ini);
+        EXPECT_THROW(ini.Flush(), EInOutError);
+        EXPECT_TRUE(ini.Modified());
+    }
+    WriteBytes(path_, "[S]\r\nk=old\r\n");
+    TkvIniFile ini(path_, false);
+    fill(ini);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+        ini.Flush();
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.toStdString());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(ini.Modified());
+    ini.Flush(); // room again: the whole content goes out
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ReadBytes(path_), "[S]\r\nk=" + std::string(200, 'v') + "\r\n\r\n");
 }
 
 TEST_F(IniFileTest, WriteTextChangesOnlyWhatDiffers)
