@@ -3,13 +3,12 @@
 #include "i18n/kvFileUtils.h"
 #include "i18n/kvIniFile.h"
 #include "tests/i18n/i18n_test_util.h"
+#include "tests/storage/file_size_limit.h"
 
 #include <QFile>
 #include <climits>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <optional>
 #include <vector>
@@ -214,20 +213,13 @@ TEST_F(IniFileTest, FailedFlushIsReportedAndKeepsModified)
     WriteBytes(path_, "[S]\r\nk=old\r\n");
     TkvIniFile ini(path_, false);
     fill(ini);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     try {
+        const TFileSizeLimit full(64);
         ini.Flush();
         ADD_FAILURE() << "no error";
     } catch (const EInOutError &e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.toStdString());
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(ini.Modified());
     ini.Flush(); // room again: the whole content goes out
     EXPECT_FALSE(ini.Modified());

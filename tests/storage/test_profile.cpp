@@ -1,4 +1,5 @@
 #include "storage/unProfile.h"
+#include "tests/storage/file_size_limit.h"
 #include "tests/storage/storage_test_util.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -383,15 +382,10 @@ TEST_F(ProfileWriteFailure, FileSizeLimitKeepsOldFileWhole)
     const std::string old = "[S]\nk=old value\n; comment\n";
     WriteBytes(path, old);
     TProfileFile f(path);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailedCommit(f);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const TFileSizeLimit full(100);
+        ExpectFailedCommit(f);
+    }
     EXPECT_EQ(ReadBytes(path), old);
     ExpectFolderHolds({"test.ini"});
     EXPECT_TRUE(f.Modified()); // still pending: a later commit may succeed
