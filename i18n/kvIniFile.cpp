@@ -116,14 +116,14 @@ void TkvIniFile::Load()
 {
     Current_ = -1;
     Sections_.LastFound = 0;
-    // Any entry of that name counts as existing: a folder or a device that
-    // cannot be read as a file is an error, not an empty file.
+    // Only a regular file is a file here: a folder, a pipe (which would block
+    // until someone writes to it) or a device under that name counts as no
+    // file, as a missing one does.
     const QFileInfo info(FileName_);
-    if (!info.exists())
+    if (!info.isFile())
         return;
-    // Only regular files are opened: a pipe would block until someone writes to it.
     auto file = std::make_unique<QFile>(FileName_);
-    if (!info.isFile() || !file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+    if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
     kv::TkvLineReader reader(*file);
     while (!kv::AtEndOfFile(reader))

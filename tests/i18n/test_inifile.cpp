@@ -4,6 +4,7 @@
 #include "i18n/kvIniFile.h"
 #include "tests/i18n/i18n_test_util.h"
 #include "tests/storage/file_size_limit.h"
+#include "tests/storage/ordinary_user.h"
 
 #include <QFile>
 #include <climits>
@@ -161,23 +162,38 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndNotCreated)
     EXPECT_FALSE(QFile::exists(path_));
 }
 
-TEST_F(IniFileTest, UnopenableFileThrowsWithPath)
+TEST_F(IniFileTest, FolderOrPipeIsNoFile)
 {
-    // A folder and a pipe exist under such names but cannot be read as files
-    // (unlike chmod 000 this holds for root too); the pipe must not block.
+    // As a missing file: nothing to read and no error; the pipe must not block.
     const QString folder = tmp_.Path("folder.lng");
     ASSERT_TRUE(kv::ForceFolders(folder));
     const QString pipe = tmp_.Path("pipe.lng");
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     for (const QString &name : {folder, pipe})
         for (bool readOnly : {true, false}) {
-            try {
-                TkvIniFile ini(name, readOnly);
-                ADD_FAILURE() << "no error for " << name.toStdString();
-            } catch (const EInOutError &e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot open file " + name.toStdString());
-            }
+            TkvIniFile ini(name, readOnly);
+            EXPECT_EQ(ini.ReadText("S", "k", kDefault), kDefault);
         }
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadThrowsWithPath)
+{
+    // Permissions stop only an ordinary user.
+    WriteBytes(path_, "[S]\r\nk=v\r\n");
+    ASSERT_TRUE(QFile::setPermissions(tmp_.Root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::WriteOwner));
+    const auto result = RunAsOrdinaryUser([&] {
+        try {
+            TkvIniFile ini(path_, true);
+        } catch (const EInOutError &e) {
+            return std::string(e.what()) == "Cannot open file " + path_.toStdString() ? 0 : 2;
+        }
+        return 1;
+    });
+    if (!result)
+        GTEST_SKIP() << "could not act as an ordinary user";
+    EXPECT_EQ(*result, 0) << "1: no error, 2: another message";
 }
 
 TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)

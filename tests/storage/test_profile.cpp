@@ -1,5 +1,6 @@
 #include "storage/unProfile.h"
 #include "tests/storage/file_size_limit.h"
+#include "tests/storage/ordinary_user.h"
 #include "tests/storage/storage_test_util.h"
 
 #include <gtest/gtest.h>
