@@ -125,9 +125,13 @@ void TkvIniFile::Load()
     auto file = std::make_unique<QFile>(FileName_);
     if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
+    // Lines end at CR; a file without any CR (written on Linux) ends them at LF.
+    const char lineEnd = kv::ContainsByte(*file, '\r') ? '\r' : '\n';
+    if (!file->seek(0))
+        throw EInOutError("Cannot open file " + FileName_.toStdString());
     kv::TkvLineReader reader(*file);
     while (!kv::AtEndOfFile(reader))
-        ProcessLine(kv::ReadLine(reader));
+        ProcessLine(kv::ReadLine(reader, lineEnd));
     RemoveDuplicateSections();
     if (!ReadOnly_)
         File_ = std::move(file);

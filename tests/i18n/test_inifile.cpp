@@ -52,7 +52,9 @@ TEST_F(IniFileTest, LineSyntax)
     } cases[] = {
         {"CR LF ends a line", "[S]\r\na=1\r\nb=2\r\n", "S", "b", "2"},
         {"CR alone ends a line", "[S]\ra=1\rb=2", "S", "b", "2"},
-        {"LF alone does not", "[S]\na=1\nb=2\n", "S", "a", kDefault},
+        {"LF alone ends a line in a file without any CR", "[S]\na=1\nb=2", "S", "b", "2"},
+        {"...but not where a CR stands anywhere", "[S]\na=1\nb=2\r\n", "S", "a", kDefault},
+        {"...even far behind", "[S]\na=1\n" + std::string(200000, ' ') + "\r", "S", "a", kDefault},
         {"LF inside a line vanishes", "[S]\r\na=1\n2\r\n", "S", "a", "12"},
         {"names ignore case", "[Sec]\r\nKey=v\r\n", "sEC", "kEY", "v"},
         {"blank after ] is no header", "[A]\r\nx=0\r\n[B] \r\nb=2\r\n", "A", "b", "2"},

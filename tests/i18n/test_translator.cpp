@@ -63,10 +63,11 @@ TEST_F(TranslatorTest, ListsNamesSortedOnceEachFromLanguageFilesOnly)
     Add("e.lng", "[Strings]\r\nLanguageName=\r\n");
     Add("f.lng", "[Other]\r\nLanguageName=Nope\r\n");
     Add("g.txt", LanguageFile("NotALanguageFile"));
+    Add("h.lng", "[Strings]\nLanguageName=Lf\n"); // written on Linux: no CR at all
     ASSERT_TRUE(QDir(tmp_.Path("Language")).mkdir("folder.lng"));
 
     translator_.Loaded();
-    EXPECT_EQ(translator_.LanguageList(), (QStringList{"alpha", "beta", "Gamma"}));
+    EXPECT_EQ(translator_.LanguageList(), (QStringList{"alpha", "beta", "Gamma", "Lf"}));
     EXPECT_EQ(translator_.CurrentLanguage(), "alpha");
     EXPECT_EQ(events_, QStringList{"alpha@0"});
 
