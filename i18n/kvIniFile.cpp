@@ -94,9 +94,22 @@ TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly)
 TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments,
                        bool requireEquals, bool trimAroundEquals, bool stripQuotes,
                        bool trimTrailing)
+    : TkvIniFile(fileName, readOnly, skipComments, requireEquals, trimAroundEquals, stripQuotes,
+                 trimTrailing, std::string())
+{
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, const OnlySection &only)
+    : TkvIniFile(fileName, true, true, true, true, true, true, only.Name)
+{
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments,
+                       bool requireEquals, bool trimAroundEquals, bool stripQuotes,
+                       bool trimTrailing, std::string onlySection)
     : FileName_(fileName), ReadOnly_(readOnly), SkipComments_(skipComments),
       RequireEquals_(requireEquals), TrimAroundEquals_(trimAroundEquals),
-      StripQuotes_(stripQuotes), TrimTrailing_(trimTrailing)
+      StripQuotes_(stripQuotes), TrimTrailing_(trimTrailing), OnlySection_(std::move(onlySection))
 {
     if (!FileName_.isEmpty())
         Load();
@@ -122,6 +135,9 @@ void TkvIniFile::Load()
     const QFileInfo info(FileName_);
     if (!info.isFile())
         return;
+    if (info.size() > MaxFileSize)
+        throw EInOutError("Cannot open file " + FileName_.toStdString() + " (larger than "
+                          + std::to_string(MaxFileSize >> 20) + " MiB)");
     auto file = std::make_unique<QFile>(FileName_);
     if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
@@ -130,7 +146,7 @@ void TkvIniFile::Load()
     if (!file->seek(0))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
     kv::TkvLineReader reader(*file);
-    while (!kv::AtEndOfFile(reader))
+    while (!Done_ && !kv::AtEndOfFile(reader))
         ProcessLine(kv::ReadLine(reader, lineEnd));
     RemoveDuplicateSections();
     if (!ReadOnly_)
@@ -146,6 +162,13 @@ void TkvIniFile::ProcessLine(std::string line)
     if (line.empty())
         return;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        // The first section of that name is complete: later ones of the same
+        // name are duplicates, which loading drops anyway.
+        if (!OnlySection_.empty() && Current_ >= 0
+            && kv::SameText(Sections_.Items[size_t(Current_)].Name, OnlySection_)) {
+            Done_ = true;
+            return;
+        }
         Sections_.Items.push_back({line.substr(1, line.size() - 2), {}});
         Current_ = int(Sections_.Items.size()) - 1;
         return;

@@ -47,8 +47,21 @@ public:
 
 class TkvIniFile {
 public:
+    // A larger file is refused ("Cannot open file <path> (larger than 4 MiB)")
+    // without being read: language files are a few KB, and reading a huge one
+    // whole would stall the program and take memory without bound.
+    static constexpr qint64 MaxFileSize = qint64(4) << 20;
+
     // All five parse options on: the form the translator uses.
     TkvIniFile(const QString &fileName, bool readOnly);
+    // Read-only, all five parse options on, but reading stops at the end of
+    // the first section of that name: lookups in it answer as for the whole
+    // file, while the sections behind it are not loaded. For finding a
+    // language's name without reading its whole file.
+    struct OnlySection {
+        std::string Name;
+    };
+    TkvIniFile(const QString &fileName, const OnlySection &only);
     TkvIniFile(const QString &fileName, bool readOnly, bool skipComments, bool requireEquals,
                bool trimAroundEquals, bool stripQuotes, bool trimTrailing);
     // Flushes (this class's Flush: a derived class's override is gone by then)
@@ -106,6 +119,8 @@ protected:
                                         bool create, int &index);
 
 private:
+    TkvIniFile(const QString &fileName, bool readOnly, bool skipComments, bool requireEquals,
+               bool trimAroundEquals, bool stripQuotes, bool trimTrailing, std::string onlySection);
     void Load();
     void ProcessLine(std::string line);
     void RemoveDuplicateSections();
@@ -118,4 +133,6 @@ private:
     bool ReadOnly_;
     bool SkipComments_, RequireEquals_, TrimAroundEquals_, StripQuotes_, TrimTrailing_;
     int Current_ = -1; // section that receives the lines being loaded
+    std::string OnlySection_; // loading stops behind the first section of this name
+    bool Done_ = false;       // ... and it has ended
 };

@@ -111,7 +111,8 @@ void TkvTranslator::ListLanguages()
          found == 0; found = kv::FindNext(rec)) {
         QString name;
         try {
-            TkvIniFile file(LanguagePath_ + rec.Name, true);
+            // Only as far as the name: the texts are read when the language is chosen.
+            TkvIniFile file(LanguagePath_ + rec.Name, TkvIniFile::OnlySection{"Strings"});
             name = Text(file.ReadText("Strings", "LanguageName", {}));
         } catch (const EInOutError &) {
             // One file that cannot be read must not keep the others from being listed.

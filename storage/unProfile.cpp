@@ -162,9 +162,20 @@ bool WholeNumber(std::string_view text, int base, T &value)
 
 } // namespace
 
-TProfileWriteError::TProfileWriteError(const std::string &path)
-    : std::runtime_error("Unable to write to " + path)
+TProfileWriteError::TProfileWriteError(const std::string &path, const std::string &reason)
+    : std::runtime_error("Unable to write to " + path + (reason.empty() ? "" : " (" + reason + ")"))
 {
+}
+
+TProfileReadError::TProfileReadError(const std::string &path, const std::string &reason)
+    : std::runtime_error("Cannot open file " + path + " (" + reason + ")")
+{
+}
+
+std::string LargerThan(std::size_t bytes)
+{
+    constexpr std::size_t KiB = 1024, MiB = KiB * KiB;
+    return "larger than " + (bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes / KiB) + " KiB");
 }
 
 bool ParseProfileInteger(std::string_view s, int &value)
@@ -192,7 +203,7 @@ bool ParseProfileInteger(std::string_view s, int &value)
     return true;
 }
 
-TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections(1)
+TProfileFile::TProfileFile(std::string path, std::size_t maxSize) : FPath(std::move(path)), FSections(1), FMaxSize(maxSize)
 {
     std::error_code ec;
     if (!fs::exists(FPath, ec))
@@ -203,15 +214,27 @@ TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections
     FUnreadable = true;
     if (!fs::is_regular_file(FPath, ec))
         return;
+    if (fs::file_size(FPath, ec) > maxSize && !ec) {
+        FTooLarge = true;
+        return;
+    }
     std::ifstream in(FPath, std::ios::binary);
     if (!in)
         return;
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read in pieces up to the limit: the file may have grown since its size was taken.
+    std::string content;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        content.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > maxSize) {
+            FTooLarge = true;
+            return;
+        }
+    }
     if (in.bad())
         return;
     FUnreadable = false;
-    Parse(content.str());
+    Parse(content);
 }
 
 void TProfileFile::Parse(const std::string &content)
@@ -370,6 +393,8 @@ void TProfileFile::Commit()
 {
     if (!FModified)
         return;
+    if (FTooLarge)
+        throw TProfileWriteError(FPath, LargerThan(FMaxSize));
     if (FUnreadable)
         throw TProfileWriteError(FPath);
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include "tests/storage/ordinary_user.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,41 @@ TEST_F(IniFileTest, FileThatCannotBeReadThrowsWithPath)
     if (!result)
         GTEST_SKIP() << "could not act as an ordinary user";
     EXPECT_EQ(*result, 0) << "1: no error, 2: another message";
+}
+
+TEST_F(IniFileTest, FileBeyondTheSizeLimitIsRefusedUnread)
+{
+    const std::string head = "[S]\r\nk=v\r\n;";
+    WriteBytes(path_, head);
+    ASSERT_TRUE(QFile::resize(path_, TkvIniFile::MaxFileSize));
+    EXPECT_EQ(TkvIniFile(path_, true).ReadText("S", "k", kDefault), "v");
+    // One byte more; and a sparse 10 GiB file, refused without being read.
+    for (const qint64 size : {TkvIniFile::MaxFileSize + 1, qint64(10) << 30}) {
+        ASSERT_TRUE(QFile::resize(path_, size));
+        for (bool readOnly : {true, false}) {
+            try {
+                TkvIniFile ini(path_, readOnly);
+                ADD_FAILURE() << "read " << size;
+            } catch (const EInOutError &e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + path_.toStdString() + " (larger than 4 MiB)");
+            }
+        }
+        EXPECT_EQ(QFileInfo(path_).size(), size);
+    }
+}
+
+TEST_F(IniFileTest, OnlySectionStopsBehindItsFirstSection)
+{
+    WriteBytes(path_, "[A]\r\na=1\r\n[strings]\r\nName=first\r\n[B]\r\nb=2\r\n[Strings]\r\nName=late\r\n");
+    TkvIniFile ini(path_, TkvIniFile::OnlySection{"Strings"});
+    EXPECT_EQ(ini.ReadText("Strings", "Name", kDefault), "first");
+    Lines names;
+    ini.ReadSectionNames(names);
+    EXPECT_EQ(names, (Lines{"A", "strings"}));
+    // Without such a section the whole file is read.
+    TkvIniFile whole(path_, TkvIniFile::OnlySection{"None"});
+    whole.ReadSectionNames(names);
+    EXPECT_EQ(names, (Lines{"A", "strings", "B"}));
 }
 
 TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)

@@ -149,8 +149,9 @@ TEST_F(TranslatorTest, VanishedFileSwitchesToEmptyTexts)
 TEST_F(TranslatorTest, FilesThatCannotBeReadAreLeftOutOfTheList)
 {
     Add("b.lng", LanguageFile("Beta"));
-    ASSERT_TRUE(QDir(tmp_.Path("Language")).mkdir("folder.lng"));
     ASSERT_EQ(mkfifo(tmp_.Path("Language/pipe.lng").toLocal8Bit().constData(), 0600), 0);
+    Add("huge.lng", LanguageFile("Huge")); // a sparse 10 GiB file: refused unread
+    ASSERT_TRUE(QFile::resize(tmp_.Path("Language/huge.lng"), qint64(10) << 30));
     translator_.Loaded();
     EXPECT_EQ(translator_.LanguageList(), QStringList{"Beta"});
     EXPECT_EQ(translator_.CurrentLanguage(), "Beta");

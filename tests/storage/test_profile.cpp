@@ -348,6 +348,35 @@ TEST_F(ProfileWriteFailure, CommitKeepsOwnerGroupAndMode)
     EXPECT_EQ(ReadBytes(path), "[S]\nk=new\n");
 }
 
+TEST_F(ProfileWriteFailure, FileBeyondTheSizeLimitIsNeitherReadNorWrittenOver)
+{
+    namespace fs = std::filesystem;
+    const std::string head = "[S]\nk=kept\n;";
+    const auto fileOf = [&](std::size_t size) { return head + std::string(size - head.size(), 'x'); };
+    WriteBytes(path, fileOf(TProfileFile::DefaultMaxSize));
+    EXPECT_EQ(TProfileFile(path).ReadString("S", "k", ""), "kept");
+
+    // One byte more; and a sparse 4 GiB file, which is refused without being read.
+    const std::uintmax_t sizes[] = {TProfileFile::DefaultMaxSize + 1, std::uintmax_t(4) << 30};
+    for (const std::uintmax_t size : sizes) {
+        SCOPED_TRACE(size);
+        WriteBytes(path, head);
+        fs::resize_file(path, size);
+        TProfileFile f(path);
+        EXPECT_TRUE(f.TooLarge());
+        EXPECT_EQ(f.ReadString("S", "k", "default"), "default");
+        f.WriteString("S", "k", "new");
+        try {
+            f.Commit();
+            ADD_FAILURE() << "Commit did not fail";
+        } catch (const TProfileWriteError &e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + " (larger than 4 MiB)");
+        }
+        EXPECT_EQ(fs::file_size(path), size);
+        ExpectFolderHolds({"test.ini"});
+    }
+}
+
 TEST_F(ProfileWriteFailure, FolderThatIsAFile)
 {
     WriteBytes(dir.File("folder"), "a file, not a folder");
