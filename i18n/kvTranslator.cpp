@@ -162,10 +162,9 @@ void TkvTranslator::SetLanguage(const QString &name)
 
 void TkvTranslator::SetLanguageIndex(int index)
 {
-    if (index < 0 || index >= LanguageList_.size())
-        return;
-    LanguageIndex_ = index;
-    SetLanguage(LanguageList_[index]);
+    // SetLanguage sets the index itself, once the file is open.
+    if (index >= 0 && index < LanguageList_.size())
+        SetLanguage(LanguageList_[index]);
 }
 
 std::string TkvTranslator::ReadBytes(const std::string &section, const std::string &name) const

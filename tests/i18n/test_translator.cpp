@@ -168,11 +168,13 @@ TEST_F(TranslatorTest, FileThatCannotBeReadLeavesTheActiveLanguage)
     ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language"), traversable));
     ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language/b.lng"), QFile::WriteOwner));
     const auto result = RunAsOrdinaryUser([&] {
-        try {
-            translator_.SetLanguage("Beta");
-            return 1;
-        } catch (const EInOutError &) {
-        }
+        for (const std::function<void()> &switchToBeta : {std::function<void()>([&] { translator_.SetLanguage("Beta"); }),
+                                                          std::function<void()>([&] { translator_.SetLanguageIndex(1); })})
+            try {
+                switchToBeta();
+                return 1;
+            } catch (const EInOutError &) {
+            }
         const bool kept = translator_.CurrentLanguage() == "Alpha" && translator_.LanguageIndex() == 0
                           && translator_.GetString(1) == "one" && events_ == QStringList{"Alpha@0"};
         return kept ? 0 : 2;
