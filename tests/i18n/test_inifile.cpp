@@ -186,7 +186,7 @@ TEST_F(IniFileTest, FileThatCannotBeReadThrowsWithPath)
     ASSERT_TRUE(QFile::setPermissions(tmp_.Root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                        | QFile::ReadOther | QFile::ExeOther));
     ASSERT_TRUE(QFile::setPermissions(path_, QFile::WriteOwner));
-    const auto result = RunAsOrdinaryUser([&] {
+    const auto result = RunAsOrdinaryUser(tmp_.Root().toLocal8Bit().constData(), [&] {
         try {
             TkvIniFile ini(path_, true);
         } catch (const EInOutError &e) {

@@ -167,7 +167,7 @@ TEST_F(TranslatorTest, FileThatCannotBeReadLeavesTheActiveLanguage)
     ASSERT_TRUE(QFile::setPermissions(tmp_.Root(), traversable));
     ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language"), traversable));
     ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language/b.lng"), QFile::WriteOwner));
-    const auto result = RunAsOrdinaryUser([&] {
+    const auto result = RunAsOrdinaryUser(tmp_.Path("Language").toLocal8Bit().constData(), [&] {
         for (const std::function<void()> &switchToBeta : {std::function<void()>([&] { translator_.SetLanguage("Beta"); }),
                                                           std::function<void()>([&] { translator_.SetLanguageIndex(1); })})
             try {

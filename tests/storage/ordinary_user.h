@@ -28,9 +28,11 @@ inline std::optional<TOrdinaryUser> OrdinaryUser()
 }
 
 // Runs action in a child process as OrdinaryUser() and returns its result (0
-// to 124), or nothing when the child could not become that user. The child
-// ends with _exit: nothing of the test runner runs twice.
-inline std::optional<int> RunAsOrdinaryUser(const std::function<int()> &action)
+// to 124), or nothing when the child could not become that user or cannot
+// enter the folder that holds the test's files (a temporary folder closed to
+// other users). The child ends with _exit: nothing of the test runner runs
+// twice.
+inline std::optional<int> RunAsOrdinaryUser(const char *folder, const std::function<int()> &action)
 {
     constexpr int cannotDrop = 125;
     const auto user = OrdinaryUser();
@@ -43,6 +45,8 @@ inline std::optional<int> RunAsOrdinaryUser(const std::function<int()> &action)
         if (::getuid() == 0
             && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0
                 || ::setresuid(user->uid, user->uid, user->uid) != 0))
+            ::_exit(cannotDrop);
+        if (::access(folder, X_OK) != 0)
             ::_exit(cannotDrop);
         int result = cannotDrop;
         try {

@@ -301,7 +301,7 @@ TEST_F(ProfileWriteFailure, FileTheUserMayNotWriteIsRefused)
     WriteBytes(own, old);
     ASSERT_EQ(::chown(own.c_str(), user->uid, user->gid), 0);
 
-    const auto result = RunAsOrdinaryUser([&] {
+    const auto result = RunAsOrdinaryUser(dir.Path().c_str(), [&] {
         int faults = 0;
         TProfileFile refused(path);
         refused.WriteString("S", "k", "new");
