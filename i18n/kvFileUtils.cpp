@@ -42,19 +42,31 @@ void TkvLineReader::Skip(size_t count)
     pos_ = std::min(buffer_.size(), pos_ + count);
 }
 
-std::string ReadLine(TkvLineReader &file)
+std::string ReadLine(TkvLineReader &file, char lineEnd)
 {
     std::string line;
     for (;;) {
         const std::string_view piece = file.Peek(size_t(kPiece));
         if (piece.empty())
             return line;
-        const size_t cr = piece.find('\r');
+        const size_t cr = piece.find(lineEnd);
         const size_t used = cr == std::string_view::npos ? piece.size() : cr;
         AppendWithoutLineFeeds(line, piece.data(), qsizetype(used));
         file.Skip(cr == std::string_view::npos ? used : used + 1);
         if (cr != std::string_view::npos)
             return line;
+    }
+}
+
+bool ContainsByte(QIODevice &device, char byte)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = device.read(buffer, qint64(sizeof buffer));
+        if (got <= 0)
+            return false;
+        if (std::string_view(buffer, size_t(got)).find(byte) != std::string_view::npos)
+            return true;
     }
 }
 

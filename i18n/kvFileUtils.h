@@ -44,7 +44,14 @@ private:
 // The line is taken in pieces of at most 100 bytes, and the position steps
 // back to the byte after the carriage return inside the reader's buffer, so
 // reading a file line by line stays linear in its size.
-std::string ReadLine(TkvLineReader &file);
+//
+// lineEnd '\n' is for files that hold no carriage return at all (written on
+// Linux): there each line feed ends a line.
+std::string ReadLine(TkvLineReader &file, char lineEnd = '\r');
+
+// Whether the device holds the byte anywhere from its present position on;
+// reads only as far as the first one. The position is left where it stops.
+bool ContainsByte(QIODevice &device, char byte);
 
 // True when the position has reached the end of the file.
 bool AtEndOfFile(TkvLineReader &file);

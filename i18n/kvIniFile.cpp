@@ -94,9 +94,22 @@ TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly)
 TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments,
                        bool requireEquals, bool trimAroundEquals, bool stripQuotes,
                        bool trimTrailing)
+    : TkvIniFile(fileName, readOnly, skipComments, requireEquals, trimAroundEquals, stripQuotes,
+                 trimTrailing, std::string())
+{
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, const OnlySection &only)
+    : TkvIniFile(fileName, true, true, true, true, true, true, only.Name)
+{
+}
+
+TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments,
+                       bool requireEquals, bool trimAroundEquals, bool stripQuotes,
+                       bool trimTrailing, std::string onlySection)
     : FileName_(fileName), ReadOnly_(readOnly), SkipComments_(skipComments),
       RequireEquals_(requireEquals), TrimAroundEquals_(trimAroundEquals),
-      StripQuotes_(stripQuotes), TrimTrailing_(trimTrailing)
+      StripQuotes_(stripQuotes), TrimTrailing_(trimTrailing), OnlySection_(std::move(onlySection))
 {
     if (!FileName_.isEmpty())
         Load();
@@ -105,25 +118,36 @@ TkvIniFile::TkvIniFile(const QString &fileName, bool readOnly, bool skipComments
 
 TkvIniFile::~TkvIniFile()
 {
-    TkvIniFile::Flush();
+    // A destructor cannot report; callers that must know call Flush first.
+    try {
+        TkvIniFile::Flush();
+    } catch (const EInOutError &) {
+    }
 }
 
 void TkvIniFile::Load()
 {
     Current_ = -1;
     Sections_.LastFound = 0;
-    // Any entry of that name counts as existing: a folder or a device that
-    // cannot be read as a file is an error, not an empty file.
+    // Only a regular file is a file here: a folder, a pipe (which would block
+    // until someone writes to it) or a device under that name counts as no
+    // file, as a missing one does.
     const QFileInfo info(FileName_);
-    if (!info.exists())
+    if (!info.isFile())
         return;
-    // Only regular files are opened: a pipe would block until someone writes to it.
+    if (info.size() > MaxFileSize)
+        throw EInOutError("Cannot open file " + FileName_.toStdString() + " (larger than "
+                          + std::to_string(MaxFileSize >> 20) + " MiB)");
     auto file = std::make_unique<QFile>(FileName_);
-    if (!info.isFile() || !file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+    if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+        throw EInOutError("Cannot open file " + FileName_.toStdString());
+    // Lines end at CR; a file without any CR (written on Linux) ends them at LF.
+    const char lineEnd = kv::ContainsByte(*file, '\r') ? '\r' : '\n';
+    if (!file->seek(0))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
     kv::TkvLineReader reader(*file);
-    while (!kv::AtEndOfFile(reader))
-        ProcessLine(kv::ReadLine(reader));
+    while (!Done_ && !kv::AtEndOfFile(reader))
+        ProcessLine(kv::ReadLine(reader, lineEnd));
     RemoveDuplicateSections();
     if (!ReadOnly_)
         File_ = std::move(file);
@@ -138,6 +162,13 @@ void TkvIniFile::ProcessLine(std::string line)
     if (line.empty())
         return;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        // The first section of that name is complete: later ones of the same
+        // name are duplicates, which loading drops anyway.
+        if (!OnlySection_.empty() && Current_ >= 0
+            && kv::SameText(Sections_.Items[size_t(Current_)].Name, OnlySection_)) {
+            Done_ = true;
+            return;
+        }
         Sections_.Items.push_back({line.substr(1, line.size() - 2), {}});
         Current_ = int(Sections_.Items.size()) - 1;
         return;
@@ -325,28 +356,32 @@ void TkvIniFile::Flush()
 {
     if (!Modified_)
         return;
-    Modified_ = false;
-    if (FileName_.isEmpty() || ReadOnly_)
+    if (FileName_.isEmpty() || ReadOnly_) {
+        Modified_ = false;
         return;
+    }
     if (!File_) {
         kv::ForceFolders(QFileInfo(FileName_).path());
         auto file = std::make_unique<QFile>(FileName_);
         // ReadWrite without Truncate: an existing file is opened as it is and
         // cut to size after writing.
-        if (!file->open(QIODevice::ReadWrite))
-            return;
-        File_ = std::move(file);
+        if (file->open(QIODevice::ReadWrite))
+            File_ = std::move(file);
     }
-    FlushContent();
+    // Modified stays set on failure: the content is not on disk, and a later
+    // Flush tries again from the start.
+    if (!File_ || !FlushContent())
+        throw EInOutError("Unable to write to " + FileName_.toStdString());
+    Modified_ = false;
 }
 
-void TkvIniFile::FlushContent()
+bool TkvIniFile::FlushContent()
 {
     std::vector<std::string> lines;
     CopyAll(lines);
-    File_->seek(0);
+    bool ok = File_->seek(0);
     for (const auto &line : lines)
-        kv::WriteLine(*File_, line);
-    File_->flush();
-    File_->resize(File_->pos());
+        ok = ok && kv::WriteLine(*File_, line);
+    ok = ok && File_->flush();
+    return ok && File_->resize(File_->pos());
 }

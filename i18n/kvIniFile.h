@@ -47,12 +47,25 @@ public:
 
 class TkvIniFile {
 public:
+    // A larger file is refused ("Cannot open file <path> (larger than 4 MiB)")
+    // without being read: language files are a few KB, and reading a huge one
+    // whole would stall the program and take memory without bound.
+    static constexpr qint64 MaxFileSize = qint64(4) << 20;
+
     // All five parse options on: the form the translator uses.
     TkvIniFile(const QString &fileName, bool readOnly);
+    // Read-only, all five parse options on, but reading stops at the end of
+    // the first section of that name: lookups in it answer as for the whole
+    // file, while the sections behind it are not loaded. For finding a
+    // language's name without reading its whole file.
+    struct OnlySection {
+        std::string Name;
+    };
+    TkvIniFile(const QString &fileName, const OnlySection &only);
     TkvIniFile(const QString &fileName, bool readOnly, bool skipComments, bool requireEquals,
                bool trimAroundEquals, bool stripQuotes, bool trimTrailing);
     // Flushes (this class's Flush: a derived class's override is gone by then)
-    // and closes the file.
+    // and closes the file. A failure there goes unreported: call Flush first.
     virtual ~TkvIniFile();
 
     TkvIniFile(const TkvIniFile &) = delete;
@@ -91,7 +104,8 @@ public:
     // "[name]", its lines and an empty line.
     virtual void CopyAll(std::vector<std::string> &target);
     // Writes the content if it changed (read-write only). A file that cannot be
-    // opened for writing is skipped silently; the changes stay in memory.
+    // opened or written throws EInOutError "Unable to write to <path>" and
+    // Modified stays set; the file may then hold part of the new content.
     virtual void Flush();
 
     const QString &FileName() const { return FileName_; }
@@ -105,10 +119,12 @@ protected:
                                         bool create, int &index);
 
 private:
+    TkvIniFile(const QString &fileName, bool readOnly, bool skipComments, bool requireEquals,
+               bool trimAroundEquals, bool stripQuotes, bool trimTrailing, std::string onlySection);
     void Load();
     void ProcessLine(std::string line);
     void RemoveDuplicateSections();
-    void FlushContent();
+    bool FlushContent();
 
     QString FileName_;
     std::unique_ptr<QFile> File_;
@@ -117,4 +133,6 @@ private:
     bool ReadOnly_;
     bool SkipComments_, RequireEquals_, TrimAroundEquals_, StripQuotes_, TrimTrailing_;
     int Current_ = -1; // section that receives the lines being loaded
+    std::string OnlySection_; // loading stops behind the first section of this name
+    bool Done_ = false;       // ... and it has ended
 };

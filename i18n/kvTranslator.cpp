@@ -109,8 +109,14 @@ void TkvTranslator::ListLanguages()
     for (int found = kv::FindFirst(LanguagePath_ + QStringLiteral("*.lng"), 0,
                                    kv::faDirectory | kv::faVolumeID, rec);
          found == 0; found = kv::FindNext(rec)) {
-        TkvIniFile file(LanguagePath_ + rec.Name, true);
-        const QString name = Text(file.ReadText("Strings", "LanguageName", {}));
+        QString name;
+        try {
+            // Only as far as the name: the texts are read when the language is chosen.
+            TkvIniFile file(LanguagePath_ + rec.Name, TkvIniFile::OnlySection{"Strings"});
+            name = Text(file.ReadText("Strings", "LanguageName", {}));
+        } catch (const EInOutError &) {
+            // One file that cannot be read must not keep the others from being listed.
+        }
         if (name.isEmpty())
             continue;
         LanguageFiles_.append({name, rec.Name});
@@ -133,6 +139,11 @@ void TkvTranslator::SetLanguage(const QString &name)
     if (entry == LanguageFiles_.cend())
         return;
     const QString fileName = LanguagePath_ + entry->FileName;
+    // Opened before anything changes: a file that cannot be read leaves the
+    // active language, its texts and the windows as they were.
+    std::unique_ptr<TkvIniFile> file;
+    if (QFileInfo::exists(fileName))
+        file = std::make_unique<TkvIniFile>(fileName, true);
     CurrentLanguage_ = name;
     const auto listed = std::find_if(LanguageList_.cbegin(), LanguageList_.cend(), [&](const QString &n) {
         return n.compare(name, Qt::CaseInsensitive) == 0;
@@ -141,9 +152,7 @@ void TkvTranslator::SetLanguage(const QString &name)
     LangResOffset_ = 0;
     if (OnLangResOffset)
         OnLangResOffset(*this, CurrentLanguage_, LanguageIndex_, LangResOffset_);
-    LanguageFile_.reset();
-    if (QFileInfo::exists(fileName))
-        LanguageFile_ = std::make_unique<TkvIniFile>(fileName, true);
+    LanguageFile_ = std::move(file);
     const QList<QPointer<QWidget>> forms = Forms_;
     for (const auto &form : forms)
         if (form)
@@ -153,10 +162,9 @@ void TkvTranslator::SetLanguage(const QString &name)
 
 void TkvTranslator::SetLanguageIndex(int index)
 {
-    if (index < 0 || index >= LanguageList_.size())
-        return;
-    LanguageIndex_ = index;
-    SetLanguage(LanguageList_[index]);
+    // SetLanguage sets the index itself, once the file is open.
+    if (index >= 0 && index < LanguageList_.size())
+        SetLanguage(LanguageList_[index]);
 }
 
 std::string TkvTranslator::ReadBytes(const std::string &section, const std::string &name) const

@@ -79,13 +79,14 @@ public:
 
     // Reads every *.lng file of LanguagePath (sorted by file name) and lists
     // the non-empty "LanguageName"s. A name declared twice is served by the
-    // first file. A file that exists but cannot be read throws EInOutError.
+    // first file. A file that cannot be read is left out.
     void ListLanguages();
 
     // Switches to the listed language of that name (case-insensitive): loads
     // its file, translates every registered form, then emits OnSetLanguage.
     // An unlisted name changes nothing and fires nothing. A file that has
-    // vanished since listing gives empty texts.
+    // vanished since listing (or is a folder or pipe now) gives empty texts; one
+    // that cannot be read throws EInOutError before anything has changed.
     void SetLanguage(const QString &name);
     // SetLanguage with the name at that position of LanguageList, if any.
     void SetLanguageIndex(int index);

@@ -1,5 +1,6 @@
 #include "storage/unProfile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,11 @@
 #include <random>
 #include <sstream>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +65,92 @@ TKind Classify(std::string_view s, bool first, std::string &name)
     return name.empty() ? TKind::Other : TKind::Key;
 }
 
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Temporary files of a commit are the target's name, ".tmp" and 1 to 6 digits.
+constexpr std::string_view TempInfix = ".tmp";
+
+bool IsTemporaryOf(const std::string &name, const std::string &target)
+{
+    if (!name.starts_with(target) || name.compare(target.size(), TempInfix.size(), TempInfix) != 0)
+        return false;
+    const std::string_view digits = std::string_view(name).substr(target.size() + TempInfix.size());
+    return !digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries that a writer killed between writing and renaming
+// left beside target. A live writer holds a lock on its temporary until the
+// rename, so only those of dead writers can be locked here and are removed.
+void RemoveStaleTemporaries(const fs::path &target)
+{
+    const std::string own = target.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const fs::path &path = it->path();
+        if (!IsTemporaryOf(path.filename().string(), own))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// Makes a fresh temporary beside target and locks it (see
+// RemoveStaleTemporaries); -1 when none can be made.
+int CreateTemporary(const fs::path &target, fs::path &temp)
+{
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = target;
+        temp += std::string(TempInfix) + std::to_string(rng() % 1000000);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another commit may have taken it for stale in the moment before the lock.
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0
+            && SameFile(held, named))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 // The whole of text as a number in base, or false.
 template <typename T>
 bool WholeNumber(std::string_view text, int base, T &value)
@@ -70,9 +162,20 @@ bool WholeNumber(std::string_view text, int base, T &value)
 
 } // namespace
 
-TProfileWriteError::TProfileWriteError(const std::string &path)
-    : std::runtime_error("Unable to write to " + path)
+TProfileWriteError::TProfileWriteError(const std::string &path, const std::string &reason)
+    : std::runtime_error("Unable to write to " + path + (reason.empty() ? "" : " (" + reason + ")"))
 {
+}
+
+TProfileReadError::TProfileReadError(const std::string &path, const std::string &reason)
+    : std::runtime_error("Cannot open file " + path + " (" + reason + ")")
+{
+}
+
+std::string LargerThan(std::size_t bytes)
+{
+    constexpr std::size_t KiB = 1024, MiB = KiB * KiB;
+    return "larger than " + (bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes / KiB) + " KiB");
 }
 
 bool ParseProfileInteger(std::string_view s, int &value)
@@ -100,7 +203,7 @@ bool ParseProfileInteger(std::string_view s, int &value)
     return true;
 }
 
-TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections(1)
+TProfileFile::TProfileFile(std::string path, std::size_t maxSize) : FPath(std::move(path)), FSections(1), FMaxSize(maxSize)
 {
     std::error_code ec;
     if (!fs::exists(FPath, ec))
@@ -111,15 +214,27 @@ TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FSections
     FUnreadable = true;
     if (!fs::is_regular_file(FPath, ec))
         return;
+    if (fs::file_size(FPath, ec) > maxSize && !ec) {
+        FTooLarge = true;
+        return;
+    }
     std::ifstream in(FPath, std::ios::binary);
     if (!in)
         return;
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read in pieces up to the limit: the file may have grown since its size was taken.
+    std::string content;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        content.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > maxSize) {
+            FTooLarge = true;
+            return;
+        }
+    }
     if (in.bad())
         return;
     FUnreadable = false;
-    Parse(content.str());
+    Parse(content);
 }
 
 void TProfileFile::Parse(const std::string &content)
@@ -127,19 +242,18 @@ void TProfileFile::Parse(const std::string &content)
     const std::string_view all = content;
     std::size_t pos = 0;
     while (pos < all.size()) {
-        auto nl = all.find('\n', pos);
-        if (nl == std::string_view::npos)
-            nl = all.size();
-        std::string_view text = all.substr(pos, nl - pos);
-        std::string_view ending = all.substr(nl, 1);
-        // A CR before the LF, or before the end of the file, ends the line too.
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-            ending = all.substr(nl - 1, ending.size() + 1);
-        }
+        // CR LF, LF and CR alone each end a line: files come from every kind of editor.
+        auto end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::size_t endLength = end == all.size()                            ? 0
+                                      : all[end] == '\r' && all.substr(end, 2) == "\r\n" ? 2
+                                                                                   : 1;
+        const std::string_view text = all.substr(pos, end - pos);
+        const std::string_view ending = all.substr(end, endLength);
         const bool first = pos == 0;
-        pos = nl + 1;
-        if (first && ending.ends_with('\n'))
+        pos = end + endLength;
+        if (first && !ending.empty())
             FNewline = ending;
 
         TLine line{std::string(text), std::string(ending), {}};
@@ -199,9 +313,12 @@ bool TProfileFile::ReadBool(std::string_view section, std::string_view key, bool
 
 void TProfileFile::EndLine(TLine &line) const
 {
-    // Only the file's last line can lack its LF; it gets one, keeping a CR it has.
-    if (!line.ending.ends_with('\n'))
-        line.ending = line.ending.empty() ? FNewline : "\r\n";
+    // Only the file's last line can lack its ending. A lone CR there, in a
+    // file of CR LF lines, is taken as a CR LF cut short.
+    if (line.ending.empty())
+        line.ending = FNewline;
+    else if (line.ending == "\r" && FNewline == "\r\n")
+        line.ending = FNewline;
 }
 
 void TProfileFile::EndLastLine()
@@ -276,6 +393,8 @@ void TProfileFile::Commit()
 {
     if (!FModified)
         return;
+    if (FTooLarge)
+        throw TProfileWriteError(FPath, LargerThan(FMaxSize));
     if (FUnreadable)
         throw TProfileWriteError(FPath);
     std::error_code ec;
@@ -287,33 +406,41 @@ void TProfileFile::Commit()
             target = resolved;
     }
 
-    // A fresh name beside the target, so the rename stays on one file system.
-    std::random_device seed;
-    std::mt19937 rng(seed());
-    fs::path temp;
-    std::FILE *file = nullptr;
-    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-        temp = target;
-        temp += ".tmp" + std::to_string(rng() % 1000000);
-        file = std::fopen(temp.string().c_str(), "wbx");
-    }
-    if (!file)
+    // The rename below asks only for the folder's permission, so the file's
+    // own is checked here: a file the player may not write stays as it is.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw TProfileWriteError(FPath);
 
-    const std::string text = Text();
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) {
-        if (fs::exists(target, ec))
-            fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-        ec.clear();
-        fs::rename(temp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        fs::remove(temp, ec);
+    RemoveStaleTemporaries(target);
+    // A fresh name beside the target, so the rename stays on one file system.
+    fs::path temp;
+    const int fd = CreateTemporary(target, temp);
+    if (fd < 0)
         throw TProfileWriteError(FPath);
+
+    bool ok = WriteAll(fd, Text());
+    if (ok && exists) {
+        // Owner and group stay where the process may set them (root may, a
+        // user only to a group of their own); the mode after them, since a
+        // change of owner clears the set-id bits.
+        const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        static_cast<void>(kept); // otherwise the file is the writer's, as any new file
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
+    // On the disk before the rename: after a power cut the name then holds
+    // either the old text or the new one, never an empty file.
+    ok = ok && ::fsync(fd) == 0;
+    // Renamed while still open, so the lock guards the temporary to the end.
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    ::close(fd);
+    if (!ok)
+        throw TProfileWriteError(FPath);
     FModified = false;
+    // And the rename itself: it lives in the folder. The new text is in place
+    // whatever this says, so a failure here is not reported.
+    SyncFolder(target.parent_path());
 }

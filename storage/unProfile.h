@@ -10,8 +10,9 @@
 //   them. Names compare without regard to ASCII letter case; blanks around
 //   names are ignored. The first of duplicate sections or keys counts.
 // - Lines that are neither (comments, blank lines, foreign text) are kept as
-//   they are, and so are the line endings of an existing file. New lines take
-//   the ending of the file's first line; a new file gets "\n".
+//   they are, and so are the line endings of an existing file. A line ends at
+//   CR LF, LF or CR alone. New lines take the ending of the file's first line;
+//   a new file gets "\n".
 // - Writing an existing key rewrites only its line. A missing key goes after
 //   the last key of its section, a missing section at the end of the file.
 // - Bytes are kept as they are (UTF-8 on this platform); nothing is decoded.
@@ -23,11 +24,22 @@
 #include <unordered_map>
 #include <vector>
 
-// A profile file that could not be written; what() is "Unable to write to <path>".
+// A profile file that could not be written; what() is "Unable to write to
+// <path>", followed by the reason in brackets where there is one to tell.
 class TProfileWriteError : public std::runtime_error {
 public:
-    explicit TProfileWriteError(const std::string &path);
+    explicit TProfileWriteError(const std::string &path, const std::string &reason = {});
 };
+
+// A profile file refused on reading; what() is "Cannot open file <path>
+// (<reason>)".
+class TProfileReadError : public std::runtime_error {
+public:
+    TProfileReadError(const std::string &path, const std::string &reason);
+};
+
+// "larger than 1 MiB": the reason given for a file beyond a size limit.
+std::string LargerThan(std::size_t bytes);
 
 // The number syntax of profile files: decimal with an optional sign, or
 // unsigned hexadecimal after "$", "x", "X", "0x" or "0X" (1 to 8 digits, taken
@@ -40,11 +52,19 @@ public:
     // Longest string a read returns; longer values are cut.
     static constexpr std::size_t MaxValueLength = 2047;
 
+    // settings.ini holds 51 short keys (about 1 KB): a file of megabytes is
+    // not ours, and reading and rewriting it whole would stall the game.
+    static constexpr std::size_t DefaultMaxSize = std::size_t(4) << 20;
+
     // Reads the file; a missing or unreadable file is an empty profile. An
-    // existing file that could not be read is never written over: Commit throws.
-    explicit TProfileFile(std::string path);
+    // existing file that could not be read is never written over: Commit
+    // throws. So is a file larger than maxSize, which is not read at all.
+    explicit TProfileFile(std::string path, std::size_t maxSize = DefaultMaxSize);
 
     const std::string &Path() const { return FPath; }
+    // The file is larger than the size limit: it reads as empty.
+    bool TooLarge() const { return FTooLarge; }
+    std::size_t MaxSize() const { return FMaxSize; }
 
     // The value after the first "=", without surrounding blanks and without one
     // pair of quotes (' or ") around the whole of it. A missing key gives def;
@@ -73,7 +93,7 @@ public:
 private:
     struct TLine {
         std::string text;   // without its line ending
-        std::string ending; // "\n" or "\r\n"; the last line may have "\r" or ""
+        std::string ending; // "\n", "\r\n" or "\r"; the file's last line may have ""
         std::string name;   // of a key line, trimmed, as the file spells it
     };
     struct TSection {
@@ -97,4 +117,6 @@ private:
     std::string FNewline = "\n";
     bool FModified = false;
     bool FUnreadable = false; // exists, but is no regular file or could not be read
+    bool FTooLarge = false;   // beyond FMaxSize: not read, never written over
+    std::size_t FMaxSize;
 };

@@ -50,7 +50,7 @@ void LoadGame(TGame &game, const TProfileFile &file)
 
 TSaveResult SaveGameFile(const TGame &game, const std::string &path)
 {
-    TProfileFile file(path);
+    TProfileFile file(path, MaxSavedGameSize);
     const TSaveResult result = SaveGame(game, file);
     if (result == TSaveResult::Saved)
         file.Commit();
@@ -59,5 +59,8 @@ TSaveResult SaveGameFile(const TGame &game, const std::string &path)
 
 void LoadGameFile(TGame &game, const std::string &path)
 {
-    LoadGame(game, TProfileFile(path));
+    const TProfileFile file(path, MaxSavedGameSize);
+    if (file.TooLarge())
+        throw TProfileReadError(path, LargerThan(file.MaxSize()));
+    LoadGame(game, file);
 }

@@ -25,7 +25,14 @@ TSaveResult SaveGame(const TGame &game, TProfileFile &file);
 // are, even outside the palette.
 void LoadGame(TGame &game, const TProfileFile &file);
 
+// The game writes about 8 KB. 432 keys with values of the longest length
+// that is read (2047) stay below 1 MiB: a larger file holds more than any
+// board can need, and reading it whole would stall the game.
+constexpr std::size_t MaxSavedGameSize = std::size_t(1) << 20;
+
 // The same on a path; saving commits (throws TProfileWriteError on failure,
-// leaving the old file whole). A missing file loads as an empty board.
+// leaving the old file whole). A missing file loads as an empty board. A file
+// larger than MaxSavedGameSize is neither loaded (TProfileReadError, the game
+// unchanged) nor written over (TProfileWriteError).
 TSaveResult SaveGameFile(const TGame &game, const std::string &path);
 void LoadGameFile(TGame &game, const std::string &path);

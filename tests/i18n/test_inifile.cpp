@@ -3,8 +3,11 @@
 #include "i18n/kvFileUtils.h"
 #include "i18n/kvIniFile.h"
 #include "tests/i18n/i18n_test_util.h"
+#include "tests/storage/file_size_limit.h"
+#include "tests/storage/ordinary_user.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -50,7 +53,9 @@ TEST_F(IniFileTest, LineSyntax)
     } cases[] = {
         {"CR LF ends a line", "[S]\r\na=1\r\nb=2\r\n", "S", "b", "2"},
         {"CR alone ends a line", "[S]\ra=1\rb=2", "S", "b", "2"},
-        {"LF alone does not", "[S]\na=1\nb=2\n", "S", "a", kDefault},
+        {"LF alone ends a line in a file without any CR", "[S]\na=1\nb=2", "S", "b", "2"},
+        {"...but not where a CR stands anywhere", "[S]\na=1\nb=2\r\n", "S", "a", kDefault},
+        {"...even far behind", "[S]\na=1\n" + std::string(200000, ' ') + "\r", "S", "a", kDefault},
         {"LF inside a line vanishes", "[S]\r\na=1\n2\r\n", "S", "a", "12"},
         {"names ignore case", "[Sec]\r\nKey=v\r\n", "sEC", "kEY", "v"},
         {"blank after ] is no header", "[A]\r\nx=0\r\n[B] \r\nb=2\r\n", "A", "b", "2"},
@@ -160,23 +165,73 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndNotCreated)
     EXPECT_FALSE(QFile::exists(path_));
 }
 
-TEST_F(IniFileTest, UnopenableFileThrowsWithPath)
+TEST_F(IniFileTest, FolderOrPipeIsNoFile)
 {
-    // A folder and a pipe exist under such names but cannot be read as files
-    // (unlike chmod 000 this holds for root too); the pipe must not block.
+    // As a missing file: nothing to read and no error; the pipe must not block.
     const QString folder = tmp_.Path("folder.lng");
     ASSERT_TRUE(kv::ForceFolders(folder));
     const QString pipe = tmp_.Path("pipe.lng");
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     for (const QString &name : {folder, pipe})
         for (bool readOnly : {true, false}) {
+            TkvIniFile ini(name, readOnly);
+            EXPECT_EQ(ini.ReadText("S", "k", kDefault), kDefault);
+        }
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadThrowsWithPath)
+{
+    // Permissions stop only an ordinary user.
+    WriteBytes(path_, "[S]\r\nk=v\r\n");
+    ASSERT_TRUE(QFile::setPermissions(tmp_.Root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::WriteOwner));
+    const auto result = RunAsOrdinaryUser(tmp_.Root().toLocal8Bit().constData(), [&] {
+        try {
+            TkvIniFile ini(path_, true);
+        } catch (const EInOutError &e) {
+            return std::string(e.what()) == "Cannot open file " + path_.toStdString() ? 0 : 2;
+        }
+        return 1;
+    });
+    if (!result)
+        GTEST_SKIP() << "could not act as an ordinary user";
+    EXPECT_EQ(*result, 0) << "1: no error, 2: another message";
+}
+
+TEST_F(IniFileTest, FileBeyondTheSizeLimitIsRefusedUnread)
+{
+    const std::string head = "[S]\r\nk=v\r\n;";
+    WriteBytes(path_, head);
+    ASSERT_TRUE(QFile::resize(path_, TkvIniFile::MaxFileSize));
+    EXPECT_EQ(TkvIniFile(path_, true).ReadText("S", "k", kDefault), "v");
+    // One byte more; and a sparse 10 GiB file, refused without being read.
+    for (const qint64 size : {TkvIniFile::MaxFileSize + 1, qint64(10) << 30}) {
+        ASSERT_TRUE(QFile::resize(path_, size));
+        for (bool readOnly : {true, false}) {
             try {
-                TkvIniFile ini(name, readOnly);
-                ADD_FAILURE() << "no error for " << name.toStdString();
+                TkvIniFile ini(path_, readOnly);
+                ADD_FAILURE() << "read " << size;
             } catch (const EInOutError &e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot open file " + name.toStdString());
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + path_.toStdString() + " (larger than 4 MiB)");
             }
         }
+        EXPECT_EQ(QFileInfo(path_).size(), size);
+    }
+}
+
+TEST_F(IniFileTest, OnlySectionStopsBehindItsFirstSection)
+{
+    WriteBytes(path_, "[A]\r\na=1\r\n[strings]\r\nName=first\r\n[B]\r\nb=2\r\n[Strings]\r\nName=late\r\n");
+    TkvIniFile ini(path_, TkvIniFile::OnlySection{"Strings"});
+    EXPECT_EQ(ini.ReadText("Strings", "Name", kDefault), "first");
+    Lines names;
+    ini.ReadSectionNames(names);
+    EXPECT_EQ(names, (Lines{"A", "strings"}));
+    // Without such a section the whole file is read.
+    TkvIniFile whole(path_, TkvIniFile::OnlySection{"None"});
+    whole.ReadSectionNames(names);
+    EXPECT_EQ(names, (Lines{"A", "strings", "B"}));
 }
 
 TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)
@@ -194,6 +249,35 @@ TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)
         EXPECT_TRUE(ini.Modified());
     }
     EXPECT_EQ(ReadBytes(path_), "[Keep]\r\nA=1\r\n\r\n[New]\r\nn=-12\r\nf=1\r\n\r\n");
+}
+
+TEST_F(IniFileTest, FailedFlushIsReportedAndKeepsModified)
+{
+    // Both hold for root too: a folder that is a file, and a full disk (the
+    // file size limit stops the write after 64 bytes).
+    WriteBytes(tmp_.Path("plain"), "a file");
+    const QString underAFile = tmp_.Path("plain/new.ini");
+    const auto fill = [](TkvIniFile &ini) { ini.WriteText("S", "k", std::string(200, 'v')); };
+    {
+        TkvIniFile ini(underAFile, false);
+        fill(ini);
+        EXPECT_THROW(ini.Flush(), EInOutError);
+        EXPECT_TRUE(ini.Modified());
+    }
+    WriteBytes(path_, "[S]\r\nk=old\r\n");
+    TkvIniFile ini(path_, false);
+    fill(ini);
+    try {
+        const TFileSizeLimit full(64);
+        ini.Flush();
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.toStdString());
+    }
+    EXPECT_TRUE(ini.Modified());
+    ini.Flush(); // room again: the whole content goes out
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ReadBytes(path_), "[S]\r\nk=" + std::string(200, 'v') + "\r\n\r\n");
 }
 
 TEST_F(IniFileTest, WriteTextChangesOnlyWhatDiffers)

@@ -1,11 +1,16 @@
 // TkvTranslator without windows: listing the language files, switching, the
 // numbered texts and the one-translator rule.
+#include "i18n/kvIniFile.h"
 #include "i18n/kvTranslator.h"
 #include "tests/i18n/i18n_test_util.h"
+#include "tests/storage/ordinary_user.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace i18ntest;
 
@@ -58,10 +63,11 @@ TEST_F(TranslatorTest, ListsNamesSortedOnceEachFromLanguageFilesOnly)
     Add("e.lng", "[Strings]\r\nLanguageName=\r\n");
     Add("f.lng", "[Other]\r\nLanguageName=Nope\r\n");
     Add("g.txt", LanguageFile("NotALanguageFile"));
+    Add("h.lng", "[Strings]\nLanguageName=Lf\n"); // written on Linux: no CR at all
     ASSERT_TRUE(QDir(tmp_.Path("Language")).mkdir("folder.lng"));
 
     translator_.Loaded();
-    EXPECT_EQ(translator_.LanguageList(), (QStringList{"alpha", "beta", "Gamma"}));
+    EXPECT_EQ(translator_.LanguageList(), (QStringList{"alpha", "beta", "Gamma", "Lf"}));
     EXPECT_EQ(translator_.CurrentLanguage(), "alpha");
     EXPECT_EQ(events_, QStringList{"alpha@0"});
 
@@ -117,14 +123,65 @@ TEST_F(TranslatorTest, TextsAreUtf8)
 
 TEST_F(TranslatorTest, VanishedFileSwitchesToEmptyTexts)
 {
-    Add("en.lng", LanguageFile("English", "1=one\r\n"));
-    Add("fr.lng", LanguageFile("Francais", "1=un\r\n"));
+    // Gone since listing, or a folder or a pipe in its place: no file.
+    const QString fr = tmp_.Path("Language/fr.lng");
+    const std::function<bool()> replacements[] = {
+        [] { return true; },
+        [&] { return QDir().mkdir(fr); },
+        [&] { return mkfifo(fr.toLocal8Bit().constData(), 0600) == 0; },
+    };
+    for (const auto &replace : replacements) {
+        Add("en.lng", LanguageFile("English", "1=one\r\n"));
+        Add("fr.lng", LanguageFile("Francais", "1=un\r\n"));
+        translator_.Loaded();
+        events_.clear();
+        ASSERT_TRUE(QFile::remove(fr));
+        ASSERT_TRUE(replace());
+        translator_.SetLanguage("Francais");
+        EXPECT_EQ(translator_.CurrentLanguage(), "Francais");
+        EXPECT_EQ(translator_.GetString(1), "");
+        EXPECT_EQ(events_, QStringList{"Francais@1"});
+        QDir().rmdir(fr);
+        QFile::remove(fr);
+    }
+}
+
+TEST_F(TranslatorTest, FilesThatCannotBeReadAreLeftOutOfTheList)
+{
+    Add("b.lng", LanguageFile("Beta"));
+    ASSERT_EQ(mkfifo(tmp_.Path("Language/pipe.lng").toLocal8Bit().constData(), 0600), 0);
+    Add("huge.lng", LanguageFile("Huge")); // a sparse 10 GiB file: refused unread
+    ASSERT_TRUE(QFile::resize(tmp_.Path("Language/huge.lng"), qint64(10) << 30));
     translator_.Loaded();
-    ASSERT_TRUE(QFile::remove(tmp_.Path("Language/fr.lng")));
-    translator_.SetLanguage("Francais");
-    EXPECT_EQ(translator_.CurrentLanguage(), "Francais");
-    EXPECT_EQ(translator_.GetString(1), "");
-    EXPECT_EQ(events_, (QStringList{"English@0", "Francais@1"}));
+    EXPECT_EQ(translator_.LanguageList(), QStringList{"Beta"});
+    EXPECT_EQ(translator_.CurrentLanguage(), "Beta");
+}
+
+TEST_F(TranslatorTest, FileThatCannotBeReadLeavesTheActiveLanguage)
+{
+    // Permissions stop only an ordinary user; the switch runs as one in a child.
+    Add("a.lng", LanguageFile("Alpha", "1=one\r\n"));
+    Add("b.lng", LanguageFile("Beta", "1=eins\r\n"));
+    translator_.Loaded();
+    const auto traversable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(tmp_.Root(), traversable));
+    ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language"), traversable));
+    ASSERT_TRUE(QFile::setPermissions(tmp_.Path("Language/b.lng"), QFile::WriteOwner));
+    const auto result = RunAsOrdinaryUser(tmp_.Path("Language").toLocal8Bit().constData(), [&] {
+        for (const std::function<void()> &switchToBeta : {std::function<void()>([&] { translator_.SetLanguage("Beta"); }),
+                                                          std::function<void()>([&] { translator_.SetLanguageIndex(1); })})
+            try {
+                switchToBeta();
+                return 1;
+            } catch (const EInOutError &) {
+            }
+        const bool kept = translator_.CurrentLanguage() == "Alpha" && translator_.LanguageIndex() == 0
+                          && translator_.GetString(1) == "one" && events_ == QStringList{"Alpha@0"};
+        return kept ? 0 : 2;
+    });
+    if (!result)
+        GTEST_SKIP() << "could not act as an ordinary user";
+    EXPECT_EQ(*result, 0) << "1: no error, 2: the switch went half-way";
 }
 
 TEST_F(TranslatorTest, SwitchingAgainReloadsTheFile)

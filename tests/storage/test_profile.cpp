@@ -1,12 +1,15 @@
 #include "storage/unProfile.h"
+#include "tests/storage/file_size_limit.h"
+#include "tests/storage/ordinary_user.h"
 #include "tests/storage/storage_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -187,6 +190,24 @@ TEST_F(ProfileFile, KeepsLineEndingsOfTheFile)
     EXPECT_EQ(ReadBytes(fresh), "[S]\nk=v\nl=w\n");
 }
 
+TEST_F(ProfileFile, EveryKindOfLineEndingReadsAndIsKept)
+{
+    // Editors end lines with LF, CR LF or CR alone; all read alike.
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(eol));
+        WriteBytes(path, "[A]" + eol + "x=1" + eol + "; note" + eol + "[B]" + eol + "y=2" + eol);
+        TProfileFile f(path);
+        EXPECT_EQ(f.ReadInteger("A", "x", 0), 1);
+        EXPECT_EQ(f.ReadInteger("B", "y", 0), 2);
+        f.WriteInteger("A", "x", 3);
+        f.WriteInteger("A", "w", 4);
+        f.WriteInteger("C", "v", 5);
+        f.Commit();
+        EXPECT_EQ(ReadBytes(path),
+                  "[A]" + eol + "x=3" + eol + "w=4" + eol + "; note" + eol + "[B]" + eol + "y=2" + eol + "[C]" + eol + "v=5" + eol);
+    }
+}
+
 TEST_F(ProfileFile, WritesNothingUntilCommitted)
 {
     WriteBytes(path, "[A]\nx=1\n");
@@ -215,6 +236,29 @@ TEST_F(ProfileFile, CommitWritesThroughALinkAndKeepsTheMode)
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(ProfileFile, CommitRemovesStaleTemporariesOfItsOwnFileOnly)
+{
+    // Left by writers killed before their rename; a live writer's is locked.
+    namespace fs = std::filesystem;
+    for (const char *name : {"test.ini.tmp123456", "test.ini.tmp7", "test.ini.tmp555", "test.ini.tmpx", "test.ini.tmp1234567",
+                             "other.ini.tmp42", "test.ini.tmp"})
+        WriteBytes(dir.File(name), "partial");
+    fs::create_directory(dir.File("test.ini.tmp99"));
+    const int live = ::open(dir.File("test.ini.tmp555").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    TProfileFile f(path);
+    f.WriteString("S", "k", "v");
+    f.Commit();
+    ::close(live);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmp42", "test.ini", "test.ini.tmp", "test.ini.tmp1234567",
+                                              "test.ini.tmp555", "test.ini.tmp99", "test.ini.tmpx"}));
+}
+
 // The tests run as root, for whom permissions stop nothing; each case makes
 // the write fail in a way that holds for root too.
 class ProfileWriteFailure : public ProfileFile {
@@ -240,6 +284,98 @@ protected:
         EXPECT_EQ(found, names);
     }
 };
+
+TEST_F(ProfileWriteFailure, FileTheUserMayNotWriteIsRefused)
+{
+    // As in a folder the player may write: a read-only file of another owner
+    // must survive, a file of the player's own is written and stays theirs.
+    namespace fs = std::filesystem;
+    const auto user = OrdinaryUser();
+    if (!user)
+        GTEST_SKIP() << "no ordinary user to act as";
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string old = "[S]\nk=old\n";
+    WriteBytes(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string own = dir.File("own.ini");
+    WriteBytes(own, old);
+    ASSERT_EQ(::chown(own.c_str(), user->uid, user->gid), 0);
+
+    const auto result = RunAsOrdinaryUser(dir.Path().c_str(), [&] {
+        int faults = 0;
+        TProfileFile refused(path);
+        refused.WriteString("S", "k", "new");
+        try {
+            refused.Commit();
+            faults |= 1;
+        } catch (const TProfileWriteError &e) {
+            if (e.what() != "Unable to write to " + path)
+                faults |= 2;
+        }
+        TProfileFile written(own);
+        written.WriteString("S", "k", "new");
+        written.Commit();
+        return faults;
+    });
+    if (!result)
+        GTEST_SKIP() << "could not act as an ordinary user";
+    EXPECT_EQ(*result, 0) << "1: the read-only file was written, 2: wrong message, 124: own file not written";
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadBytes(own), "[S]\nk=new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->uid);
+    ExpectFolderHolds({"test.ini", "own.ini"});
+}
+
+TEST_F(ProfileWriteFailure, CommitKeepsOwnerGroupAndMode)
+{
+    // Root replacing a player's file must not make it root's.
+    const auto user = OrdinaryUser();
+    if (::getuid() != 0 || !user)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteBytes(path, "[S]\nk=old\n");
+    ASSERT_EQ(::chown(path.c_str(), user->uid, user->gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    TProfileFile f(path);
+    f.WriteString("S", "k", "new");
+    f.Commit();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->uid);
+    EXPECT_EQ(st.st_gid, user->gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(path), "[S]\nk=new\n");
+}
+
+TEST_F(ProfileWriteFailure, FileBeyondTheSizeLimitIsNeitherReadNorWrittenOver)
+{
+    namespace fs = std::filesystem;
+    const std::string head = "[S]\nk=kept\n;";
+    const auto fileOf = [&](std::size_t size) { return head + std::string(size - head.size(), 'x'); };
+    WriteBytes(path, fileOf(TProfileFile::DefaultMaxSize));
+    EXPECT_EQ(TProfileFile(path).ReadString("S", "k", ""), "kept");
+
+    // One byte more; and a sparse 4 GiB file, which is refused without being read.
+    const std::uintmax_t sizes[] = {TProfileFile::DefaultMaxSize + 1, std::uintmax_t(4) << 30};
+    for (const std::uintmax_t size : sizes) {
+        SCOPED_TRACE(size);
+        WriteBytes(path, head);
+        fs::resize_file(path, size);
+        TProfileFile f(path);
+        EXPECT_TRUE(f.TooLarge());
+        EXPECT_EQ(f.ReadString("S", "k", "default"), "default");
+        f.WriteString("S", "k", "new");
+        try {
+            f.Commit();
+            ADD_FAILURE() << "Commit did not fail";
+        } catch (const TProfileWriteError &e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + " (larger than 4 MiB)");
+        }
+        EXPECT_EQ(fs::file_size(path), size);
+        ExpectFolderHolds({"test.ini"});
+    }
+}
 
 TEST_F(ProfileWriteFailure, FolderThatIsAFile)
 {
@@ -276,15 +412,10 @@ TEST_F(ProfileWriteFailure, FileSizeLimitKeepsOldFileWhole)
     const std::string old = "[S]\nk=old value\n; comment\n";
     WriteBytes(path, old);
     TProfileFile f(path);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailedCommit(f);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const TFileSizeLimit full(100);
+        ExpectFailedCommit(f);
+    }
     EXPECT_EQ(ReadBytes(path), old);
     ExpectFolderHolds({"test.ini"});
     EXPECT_TRUE(f.Modified()); // still pending: a later commit may succeed

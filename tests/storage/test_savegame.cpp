@@ -47,6 +47,37 @@ TEST_F(SavedGame, RoundTripsCountersAndEveryCell)
     EXPECT_EQ(loaded.Progress(), 100);
 }
 
+TEST_F(SavedGame, CrOnlyLineEndsLoad)
+{
+    WriteBytes(path, "[Total]\rTurns=45\rScore=77\r[Cells]\rCell111=255\rCell111V=1\r");
+    LoadGameFile(game, path);
+    EXPECT_EQ(game.Turns, 45);
+    EXPECT_EQ(game.Score, 77);
+    EXPECT_EQ(game.Board(1, 1, 1).Color, TColor(255));
+    EXPECT_TRUE(game.Board(1, 1, 1).Occupied);
+}
+
+TEST_F(SavedGame, FileFarBeyondWhatTheCellsNeedIsRefused)
+{
+    game.Turns = 5;
+    const std::string big = "[Total]\nTurns=77\n;" + std::string(MaxSavedGameSize, 'x');
+    WriteBytes(path, big);
+    try {
+        LoadGameFile(game, path);
+        ADD_FAILURE() << "loaded";
+    } catch (const TProfileReadError &e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + " (larger than 1 MiB)");
+    }
+    EXPECT_EQ(game.Turns, 5);
+    EXPECT_THROW(SaveGameFile(game, path), TProfileWriteError);
+    EXPECT_EQ(ReadBytes(path), big);
+
+    // What the game writes itself lies far inside the limit.
+    const std::string own = dir.File("own.sav");
+    ASSERT_EQ(SaveGameFile(game, own), TSaveResult::Saved);
+    EXPECT_LT(std::filesystem::file_size(own) * 10, MaxSavedGameSize);
+}
+
 TEST_F(SavedGame, MissingFileLoadsEmptyBoardAt1000Turns)
 {
     game.Board(2, 1, 3).Occupied = true;
