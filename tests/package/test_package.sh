@@ -6,18 +6,19 @@
 # server of its own. The game must come up in the language of the settings.ini
 # in that home, close through its Exit button and write settings.ini there,
 # and leave alone a settings.ini beside the installed program, which that user
-# cannot write. Every wait has a deadline. Run as root (it switches users).
+# cannot write. Every wait has a deadline. As root it switches to nobody; run
+# by an ordinary user, it runs the game as that user.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 app_id=org.example.Trilliqube
-user=nobody group=nogroup
 
 tmp=$(mktemp -d)
 xvfb_pid= game_pid=
 cleanup() {
   [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  chmod -R u+w "$tmp" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -51,25 +52,30 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metain
   fail "metadata does not list release $version"
 [[ $(grep -m1 '^## ' CHANGELOG.md) == "## $version "* ]] || fail "CHANGELOG.md does not start with $version"
 
-echo "== run as $user with an empty home"
+as_user=() who=$(id -un)
+if ((EUID == 0)); then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups) who=nobody
+fi
+echo "== run as $who with an empty home"
 chmod 755 "$tmp"
 home=$tmp/home
 mkdir -p "$home/.config/trilliqube"
 # German, a placement no default has, and a score to come back.
 printf '[Language]\nName=German\n[Top]\nPos1=Packager\nPosLv1=3\nPosSc1=456\n[System]\nWindow_Width=700\nWindow_Height=520\nWindow_Top=77\nWindow_Left=123\nWindow_State=0\n' \
   > "$home/.config/trilliqube/settings.ini"
-chown -R "$user:$group" "$home"
-# A settings.ini beside the installed program: not the user's to write, so not used.
+((EUID == 0)) && chown -R nobody:nogroup "$home"
+# A settings.ini beside the installed program, whose folder is not the
+# player's to write: not used.
 printf '[Language]\nName=French\n' > "$root/usr/games/settings.ini"
 cp "$root/usr/games/settings.ini" "$tmp/beside.ini"
+chmod a-w "$root/usr/games"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 wait_for 30 test -s "$tmp/display" || fail "X server did not start"
 export DISPLAY=:$(cat "$tmp/display")
 
-timeout 120 setpriv --reuid="$user" --regid="$group" --clear-groups \
-  env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb \
+timeout 120 "${as_user[@]}" env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb \
   "$root/usr/games/trilliqube" 2>"$tmp/game.log" &
 game_pid=$!
 
