@@ -46,8 +46,12 @@ dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
 
-# One version everywhere: the package, the metadata, the change log.
+# One version everywhere: the package, the metadata, the change log, and the
+# executable's own version section (the about box reads it; strip keeps it).
 version=$(dpkg-deb -f "$deb" Version)
+objcopy -O binary --only-section=.trq_version "$root/usr/games/trilliqube" "$tmp/version"
+read -r major minor release _ < <(od -An -tu2 -w8 "$tmp/version") || true
+[[ $major.$minor.$release == "$version" ]] || fail "executable says $major.$minor.$release, package $version"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "metadata does not list release $version"
 [[ $(grep -m1 '^## ' CHANGELOG.md) == "## $version "* ]] || fail "CHANGELOG.md does not start with $version"
