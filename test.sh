@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test.
 # Window tests need an X server: they run under Xvfb with Mesa's software OpenGL.
 # A short run of every fuzz target (clang, libFuzzer) comes first; longer runs:
 # scripts/fuzz.sh SECONDS.
+# Last, the Debian package is built, checked and run as an ordinary user
+# (tests/package/test_package.sh; its Release build is kept in build-package/).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,3 +14,4 @@ cmake --build build
 FUZZ_CORPUS=build-fuzz/corpus ./scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2 "$@"
+tests/package/test_package.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/unApplication.h"
 
 #include <QMessageBox>
@@ -8,6 +9,8 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Trilliqube"));
     setApplicationDisplayName(QStringLiteral("Trilliqube"));
+    // Lets the desktop match the window with its menu entry and icon.
+    setDesktopFileName(QStringLiteral(TRQ_APP_ID));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

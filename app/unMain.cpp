@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/unMain.h"
 
 #include "app/unSplash.h"
@@ -65,7 +66,8 @@ const QColor PanelColor(0, 131, 164);
 } // namespace
 
 TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
-    : QMainWindow(parent), AppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
+    : QMainWindow(parent), AppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
+      Paths(appFolder.isEmpty() ? ResolveAppPaths(AppFolder) : TAppPaths::InFolder(appFolder))
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
     FGame = std::make_unique<TGame>(*this);
@@ -101,7 +103,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     resize(640, 480);
 
     translator->SetBaseFolder(AppFolder);
-    translator->SetDirectory(QStringLiteral("Language"));
+    translator->SetDirectory(Paths.LanguageFolder);
     connect(translator, &TkvTranslator::OnSetLanguage, this, [this] { ShowLevel(); });
     translator->AddForm(this);
     translator->Loaded();
@@ -238,7 +240,7 @@ void TfmMain::CreatePanel()
 
 QString TfmMain::SettingsPath() const
 {
-    return QDir(AppFolder).filePath(QStringLiteral("settings.ini"));
+    return Paths.SettingsFile;
 }
 
 // --- host operations ---------------------------------------------------------
@@ -333,6 +335,8 @@ void TfmMain::WriteSettings()
     s.WindowLeft = frame.left();
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
+    // The user's configuration folder may not exist yet; a failure shows at the write.
+    QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ::WriteSettings(FromQ(SettingsPath()), s);
 }
 
@@ -397,7 +401,7 @@ QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool sa
         // Saving into an existing file replaces only the game's own keys: nothing to confirm.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
     }
-    dialog->setDirectory(AppFolder);
+    dialog->setDirectory(Paths.DialogFolder);
     return dialog;
 }
 
@@ -442,7 +446,7 @@ QString TfmMain::HelpPagePath() const
     // The name comes from a language file: it must stay a plain file name.
     if (!kv::IsSafeLanguageName(lang))
         return QString();
-    return QDir(AppFolder).filePath(QStringLiteral("help/") + lang + QStringLiteral(".html"));
+    return QDir(Paths.HelpFolder).filePath(lang + QStringLiteral(".html"));
 }
 
 void TfmMain::act_helpExecute()

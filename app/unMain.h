@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: toolbar, 3-D view, side panel, the commands and the five
 // timers. It is the host of the game model: the model reports through the
 // TGameHost operations below and waits through ProcessEvents.
 #pragma once
 
 #include "game/unAlgo.h"
+#include "storage/unPaths.h"
 #include "view/unQtTimer.h"
 
 #include <QMainWindow>
@@ -32,13 +34,15 @@ class TfmMain : public QMainWindow, public TGameHost {
 public:
     // The other three windows are created by the program after this one and
     // handed in, so that the creation order stays main, about, scores, name.
-    // appFolder holds settings.ini, Language/ and help/: the executable's folder
-    // when empty. Tests pass a temporary folder.
+    // appFolder holds settings.ini, Language/ and help/ (tests pass a temporary
+    // folder). When empty, the executable's folder and the rules of unPaths
+    // decide where each of them is.
     explicit TfmMain(const QString &appFolder = QString(), QWidget *parent = nullptr);
     ~TfmMain() override;
     void SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName);
 
     QString AppFolder;
+    TAppPaths Paths;
 
     TGame &Game() { return *FGame; }
     TScene *Scene = nullptr;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs from Debian's packages whatever the build, the game and its tests need.
 # Idempotent: packages already present are not touched, so a second run is quick.
 set -euo pipefail
@@ -14,6 +15,9 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks
   fonts-dejavu-core xdg-utils x11-utils x11-apps xdotool imagemagick dbus
+  # the .deb package and its checks: dependencies from the binary, lintian,
+  # the desktop entry and AppStream validators, starting it as another user
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream util-linux
 )
 
 missing=()
