@@ -12,6 +12,9 @@
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
+#include "tests/support/boards.h"
+#include "tests/support/modal.h"
+#include "tests/support/qt_test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -66,8 +68,7 @@ public:
         main->SetForms(splash.get(), scores.get(), name.get());
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!main->initimer.isActive(), 3000);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->initimer.isActive(), 10000);
     }
     void Close()
     {
@@ -83,56 +84,6 @@ public:
     std::unique_ptr<TfmTopScores> scores;
     std::unique_ptr<TfmEdName> name;
 };
-
-// Runs fn on the next modal window that appears (from inside its own loop).
-void OnNextModal(std::function<void(QWidget *)> fn, QWidget *notThis = nullptr)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, notThis] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == notThis || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
-}
-
-void ClickOk(QWidget *dialog)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->isVisible()) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    FAIL() << "no button on " << dialog->metaObject()->className();
-}
-
-// A full board without any line: the next drop finds no free top cell.
-void FillWithoutLines(TGame &game)
-{
-    for (int x = 1; x <= 6; ++x)
-        for (int y = 1; y <= 6; ++y)
-            for (int z = 1; z <= 6; ++z) {
-                TCell &c = game.Board(x, y, z);
-                c.Occupied = true;
-                c.Color = Palette[(5 * x + 3 * y + 7 * z) % 13];
-            }
-}
-
-QString MessageOf(std::function<void()> action)
-{
-    QString text;
-    OnNextModal([&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            text = box->text();
-        ClickOk(w);
-    });
-    action();
-    return text;
-}
 
 } // namespace
 
@@ -237,28 +188,29 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTest::qWait(400); // the first cubes land
+    QTRY_VERIFY_WITH_TIMEOUT(trqtest::Settled(m.Game().Board), 10000); // the first cubes land
     m.Game().Score = 20;
     m.ShowScore();
-    FillWithoutLines(m.Game());
+    trqtest::FillWithoutLines(m.Game().Board);
 
-    bool tableShown = false;
-    OnNextModal([&](QWidget *w) {
-        ASSERT_EQ(w, p.name.get());
-        QTest::keyClicks(p.name->edName, QStringLiteral("Dee"));
-        QTest::keyClick(p.name->edName, Qt::Key_Return);
-        OnNextModal([&](QWidget *table) {
-            EXPECT_EQ(table, p.scores.get());
+    const trqtest::TModalDriver nameAsked(
+        [&](QWidget *) {
+            QTest::keyClicks(p.name->edName, QStringLiteral("Dee"));
+            QTest::keyClick(p.name->edName, Qt::Key_Return);
+        },
+        trqtest::Is(p.name.get()));
+    const trqtest::TModalDriver tableShown(
+        [&](QWidget *table) {
             EXPECT_EQ(p.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
             EXPECT_TRUE(m.Game().Board.OccupiedCount() == CellCount) << "shown over the full board";
-            tableShown = true;
-            ClickOk(table);
-        }, p.name.get());
-    });
+            trqtest::ClickFirstButton(table);
+        },
+        trqtest::Is(p.scores.get()));
     ASSERT_TRUE(m.act_run->isEnabled());
     m.act_run->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(tableShown.Done() && !p.scores->isVisible(), 30000);
 
-    EXPECT_TRUE(tableShown);
+    EXPECT_TRUE(nameAsked.Done());
     EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20}));
     EXPECT_EQ(p.scores->TopList[2].name, "Cid");
     EXPECT_EQ(m.Game().Board.OccupiedCount(), 0);
@@ -281,10 +233,10 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(trqtest::Settled(m.Game().Board), 10000);
     m.Game().MoveDone = true;
     const QString file = p.Path(QStringLiteral("game.sav"));
-    const QString refusal = MessageOf([&] { m.SaveGameFile(file); });
+    const QString refusal = trqtest::MessageOf([&] { m.SaveGameFile(file); });
     EXPECT_EQ(refusal, m.translator->GetString(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_FALSE(QFile::exists(file));
 
@@ -307,7 +259,6 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     EXPECT_EQ(n.lbDigiScore->text(), QString::number(score));
     EXPECT_TRUE(n.act_run->isEnabled());
     // On screen: a landed cube's centre carries its colour.
-    QTest::qWait(100);
     const QImage frame = n.Scene->grabFramebuffer();
     int checked = 0;
     for (int x = 1; x <= 6 && !checked; ++x)
@@ -344,29 +295,20 @@ TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Mine]\nx=1\n");
     }
-    bool asked = false;
-    QTimer guard; // answers any question that would otherwise hold the test
-    guard.setInterval(20);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked = true;
-            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->done(QMessageBox::Ok);
-        }
-    });
-    guard.start();
-    OnNextModal([&](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
-    });
+    // Answers a question about replacing the file, should one come, so the test cannot hang on it.
+    const trqtest::TModalDriver asked([](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); },
+                                      trqtest::IsA<QMessageBox>());
+    const trqtest::TModalDriver saved(
+        [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
+        },
+        trqtest::IsA<QFileDialog>());
     p.main->act_saveExecute();
-    guard.stop();
 
-    EXPECT_FALSE(asked);
+    EXPECT_TRUE(saved.Done());
+    EXPECT_FALSE(asked.Done());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -415,7 +357,7 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
     Program p;
     p.Start();
     QString shown;
-    OnNextModal([&](QWidget *w) {
+    const trqtest::TModalDriver about([&](QWidget *w) {
         shown = p.splash->lb_version->text();
         TkvURLLabel *link = p.splash->kvURLLabel2;
         const QColor before = link->palette().color(QPalette::WindowText);
@@ -424,8 +366,8 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
         EXPECT_NE(link->palette().color(QPalette::WindowText), before);
         EXPECT_EQ(link->Target(), QStringLiteral("http://www.trilliqube.example.org"));
         EXPECT_TRUE(p.splash->kvURLLabel1->Target().startsWith(QStringLiteral("mailto:")));
-        ClickOk(w);
-    });
+        trqtest::ClickFirstButton(w);
+    }, trqtest::Is(p.splash.get()));
     p.main->act_info->trigger();
     EXPECT_EQ(shown.toStdString(), VersionText(TFixedVersionInfo(QCoreApplication::applicationFilePath().toStdString())));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("version 1.0.0  build ")));
@@ -464,8 +406,10 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
     const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
     for (const QString &language : p.main->translator->LanguageList()) {
         p.main->translator->SetLanguage(language);
-        OnNextModal([&](QWidget *w) { ClickOk(w); });
-        p.main->act_infoExecute(); // fills the version text
+        {
+            const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
+            p.main->act_infoExecute(); // fills the version text
+        }
         for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
                            static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
             w->show();
@@ -488,7 +432,7 @@ TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
     p.main->translator->SetLanguage(QStringLiteral("German"));
     p.scores->Button1->setText(QStringLiteral("changed meanwhile"));
     p.scores->setWindowTitle(QString());
-    OnNextModal([&](QWidget *w) { ClickOk(w); });
+    const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.scores.get()));
     p.main->act_topscores->trigger();
     EXPECT_EQ(p.scores->Button1->text(),
               p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
@@ -524,7 +468,6 @@ TEST(Screens, GameInProgress)
             break;
         }
     }
-    QTest::qWait(100);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
 
     const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -538,7 +481,6 @@ TEST(Screens, GameInProgress)
     for (int i = 0; i < 10; ++i)
         move(QEvent::MouseMove, at += QPoint(-6, -2), Qt::LeftButton);
     move(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    QTest::qWait(100);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
     p.Close();
 }
@@ -551,10 +493,7 @@ TEST(Commands, HelpPathStaysInsideTheHelpFolder)
     p.Close();
 }
 
-int main(int argc, char **argv)
-{
+static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+    return std::make_unique<TApplication>(argc, argv);
+});
