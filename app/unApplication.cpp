@@ -7,7 +7,6 @@
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Trilliqube"));
-    setApplicationDisplayName(QStringLiteral("Trilliqube"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

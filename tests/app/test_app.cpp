@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -84,6 +85,25 @@ public:
     std::unique_ptr<TfmTopScores> scores;
     std::unique_ptr<TfmEdName> name;
 };
+
+
+// What the window system was told about a window: an X property as xprop prints it.
+QString XProperty(QWidget *window, const char *name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QString::fromLatin1(name)});
+    if (!xprop.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+// The title the window manager shows.
+QString XTitle(QWidget *window)
+{
+    const QString line = XProperty(window, "_NET_WM_NAME");
+    const qsizetype quote = line.indexOf(QLatin1Char('"'));
+    return quote < 0 ? QString() : line.mid(quote + 1).chopped(1);
+}
 
 } // namespace
 
@@ -178,6 +198,29 @@ TEST(StartUp, WindowStateOneMaximisesAfterPlacing)
     p.WriteSettings("[System]\nWindow_State=1\n");
     p.Start();
     QTRY_VERIFY_WITH_TIMEOUT(p.main->isMaximized(), 2000);
+    p.Close();
+}
+
+// The window manager shows exactly the language file's caption: once the
+// program's name was appended, and "Input your name" was cut to "Input yo…".
+TEST(Windows, TitlesAreExactlyTheLanguageFilesCaptions)
+{
+    Program p;
+    p.Start();
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("German")}) {
+        p.main->translator->SetLanguage(language);
+        const std::pair<QWidget *, const char *> windows[] = {
+            {p.main.get(), "TfmMain"}, {p.scores.get(), "TfmTopScores"}, {p.name.get(), "TfmEdName"}};
+        for (const auto &[window, section] : windows) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QString caption = p.main->translator->ReadTranslation(QString::fromLatin1(section), QStringLiteral("Self"));
+            EXPECT_FALSE(caption.isEmpty());
+            EXPECT_EQ(XTitle(window).toStdString(), caption.toStdString()) << language.toStdString() << " " << section;
+            if (window != p.main.get())
+                window->hide();
+        }
+    }
     p.Close();
 }
 
