@@ -108,8 +108,10 @@ void SetTextColor(QWidget *w, const QColor &c)
 
 } // namespace
 
+// No title bar at all: the window manager would write the program's name into
+// an empty one and add its buttons. OK, Enter and Escape close the box.
 TfmSplash::TfmSplash(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("fmSplash"));
     setWindowTitle(QString());

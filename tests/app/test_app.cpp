@@ -105,6 +105,21 @@ QString XTitle(QWidget *window)
     return quote < 0 ? QString() : line.mid(quote + 1).chopped(1);
 }
 
+// The Motif hints by which a window asks for its frame. The functions and
+// decorations count only where flags has their bit (0x01, 0x02); otherwise the
+// window manager decorates as it likes.
+struct TFrameHints {
+    unsigned flags = 0, functions = ~0u, decorations = ~0u;
+};
+TFrameHints XFrameHints(QWidget *window)
+{
+    const QStringList words = XProperty(window, "_MOTIF_WM_HINTS").section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (words.size() < 3)
+        return {};
+    const auto hex = [&](int i) { return words[i].trimmed().toUInt(nullptr, 16); };
+    return {hex(0), hex(0) & 0x1u ? hex(1) : ~0u, hex(0) & 0x2u ? hex(2) : ~0u};
+}
+
 } // namespace
 
 TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
@@ -221,6 +236,29 @@ TEST(Windows, TitlesAreExactlyTheLanguageFilesCaptions)
                 window->hide();
         }
     }
+    p.Close();
+}
+
+TEST(Windows, FixedDialogsCannotBeMaximisedAndTheAboutBoxHasNoTitleBar)
+{
+    Program p;
+    p.Start();
+    // Motif hints: functions resize 0x02, minimise 0x08, maximise 0x10; decorations
+    // title 0x08, menu 0x10, minimise 0x20, maximise 0x40.
+    for (QWidget *dialog : {static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const TFrameHints hints = XFrameHints(dialog);
+        EXPECT_EQ(hints.functions & 0x18u, 0u) << dialog->metaObject()->className();
+        EXPECT_EQ(hints.decorations & 0x60u, 0u) << dialog->metaObject()->className();
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        dialog->hide();
+    }
+    // The about box has neither caption nor title-bar buttons: no title bar at all.
+    p.splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.splash.get()));
+    EXPECT_EQ(XFrameHints(p.splash.get()).decorations, 0u);
+    p.splash->hide();
     p.Close();
 }
 
