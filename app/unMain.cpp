@@ -11,8 +11,10 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -396,6 +398,13 @@ QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool sa
         dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
         // Saving into an existing file replaces only the game's own keys: nothing to confirm.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
+        // Enter in the name field closes the dialog but not the name completer's
+        // list, which would float over the game until the next click.
+        connect(dialog, &QDialog::finished, dialog, [dialog] {
+            for (const QCompleter *completer : dialog->findChildren<QCompleter *>())
+                if (QAbstractItemView *list = completer->popup())
+                    list->hide();
+        });
     }
     dialog->setDirectory(AppFolder);
     return dialog;

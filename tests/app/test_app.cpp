@@ -14,11 +14,14 @@
 #include "view/unScene.h"
 #include "tests/support/boards.h"
 #include "tests/support/modal.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/qt_test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -68,8 +71,8 @@ public:
         name = std::make_unique<TfmEdName>();
         main->SetForms(splash.get(), scores.get(), name.get());
         main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!main->initimer.isActive(), 10000);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->initimer.isActive(); }, trqtest::WaitMs));
     }
     void Close()
     {
@@ -212,7 +215,7 @@ TEST(StartUp, WindowStateOneMaximisesAfterPlacing)
     Program p;
     p.WriteSettings("[System]\nWindow_State=1\n");
     p.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(p.main->isMaximized(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.main->isMaximized(); }, trqtest::WaitMs));
     p.Close();
 }
 
@@ -228,7 +231,7 @@ TEST(Windows, TitlesAreExactlyTheLanguageFilesCaptions)
             {p.main.get(), "TfmMain"}, {p.scores.get(), "TfmTopScores"}, {p.name.get(), "TfmEdName"}};
         for (const auto &[window, section] : windows) {
             window->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, trqtest::WaitMs));
             const QString caption = p.main->translator->ReadTranslation(QString::fromLatin1(section), QStringLiteral("Self"));
             EXPECT_FALSE(caption.isEmpty());
             EXPECT_EQ(XTitle(window).toStdString(), caption.toStdString()) << language.toStdString() << " " << section;
@@ -247,7 +250,7 @@ TEST(Windows, FixedDialogsCannotBeMaximisedAndTheAboutBoxHasNoTitleBar)
     // title 0x08, menu 0x10, minimise 0x20, maximise 0x40.
     for (QWidget *dialog : {static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, trqtest::WaitMs));
         const TFrameHints hints = XFrameHints(dialog);
         EXPECT_EQ(hints.functions & 0x18u, 0u) << dialog->metaObject()->className();
         EXPECT_EQ(hints.decorations & 0x60u, 0u) << dialog->metaObject()->className();
@@ -256,7 +259,7 @@ TEST(Windows, FixedDialogsCannotBeMaximisedAndTheAboutBoxHasNoTitleBar)
     }
     // The about box has neither caption nor title-bar buttons: no title bar at all.
     p.splash->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.splash.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.splash.get(), trqtest::WaitMs));
     EXPECT_EQ(XFrameHints(p.splash.get()).decorations, 0u);
     p.splash->hide();
     p.Close();
@@ -269,7 +272,7 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTRY_VERIFY_WITH_TIMEOUT(trqtest::Settled(m.Game().Board), 10000); // the first cubes land
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs)); // the first cubes land
     m.Game().Score = 20;
     m.ShowScore();
     trqtest::FillWithoutLines(m.Game().Board);
@@ -289,7 +292,7 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
         trqtest::Is(p.scores.get()));
     ASSERT_TRUE(m.act_run->isEnabled());
     m.act_run->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(tableShown.Done() && !p.scores->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
 
     EXPECT_TRUE(nameAsked.Done());
     EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20}));
@@ -314,7 +317,7 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTRY_VERIFY_WITH_TIMEOUT(trqtest::Settled(m.Game().Board), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
     m.Game().MoveDone = true;
     const QString file = p.Path(QStringLiteral("game.sav"));
     const QString refusal = trqtest::MessageOf([&] { m.SaveGameFile(file); });
@@ -398,6 +401,41 @@ TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
     p.Close();
 }
 
+// Enter in the file dialog's name field closed the dialog and left the name
+// completer's list floating over the 3-D view.
+TEST(SavedGame, TheNameCompleterClosesWithTheFileDialog)
+{
+    Program p;
+    p.Start();
+    for (const char *name : {"game1.sav", "game2.sav"})
+        trqtest::WriteBytes(p.Path(QString::fromLatin1(name)), "[Total]\nScore=0\n");
+    QWidget *popup = nullptr;
+    const trqtest::TModalDriver open(
+        [&](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit && edit->completer());
+            popup = edit->completer()->popup();
+            // As a player would: the folder's files are listed before the name is typed.
+            auto *files = w->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            ASSERT_TRUE(files);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) >= 2; }, trqtest::WaitMs));
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w, trqtest::WaitMs));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("game1.sav"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, trqtest::WaitMs));
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        trqtest::IsA<QFileDialog>());
+    p.main->act_openExecute();
+    ASSERT_TRUE(open.Done());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(p.main->OpenDialog->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    p.Close();
+}
+
 TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
 {
     Program p;
@@ -443,7 +481,7 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
         TkvURLLabel *link = p.splash->kvURLLabel2;
         const QColor before = link->palette().color(QPalette::WindowText);
         QTest::mouseMove(link, link->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(link->Hovered(), 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->Hovered(); }, trqtest::WaitMs));
         EXPECT_NE(link->palette().color(QPalette::WindowText), before);
         EXPECT_EQ(link->Target(), QStringLiteral("http://www.trilliqube.example.org"));
         EXPECT_TRUE(p.splash->kvURLLabel1->Target().startsWith(QStringLiteral("mailto:")));
@@ -494,7 +532,7 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
         for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
                            static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
             w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
             ExpectTextsFit(w, language);
             if (!shots.isEmpty())
                 w->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(

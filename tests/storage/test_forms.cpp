@@ -118,7 +118,7 @@ TEST(HighScoreWindows, NamesAndFixedLayout)
     EXPECT_EQ(top.minimumSize(), top.maximumSize());
     EXPECT_EQ(top.size(), QSize(365, 373));
     nameDialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nameDialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nameDialog, trqtest::WaitMs));
     EXPECT_EQ(nameDialog.pos(), QPoint(274, 237));
     nameDialog.hide();
 

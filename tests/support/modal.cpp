@@ -26,6 +26,20 @@ TModalDriver::~TModalDriver() = default;
 
 void TModalDriver::Poll()
 {
+    if (FDone) {
+        // An action that left its window open would leave exec() waiting too.
+        if (!FActedOn || !FActedOn->isVisible()) {
+            FTimer.stop();
+        } else if (FClock.elapsed() > FDeadlineMs) {
+            FTimer.stop();
+            ADD_FAILURE() << FActedOn->metaObject()->className() << " still open " << FDeadlineMs << " ms after the action";
+            if (auto *dialog = qobject_cast<QDialog *>(FActedOn.data()))
+                dialog->reject();
+            else
+                FActedOn->close();
+        }
+        return;
+    }
     QWidget *w = QApplication::activeModalWidget();
     // exec() shows its window before it enters its loop, and events may be
     // processed in between; a dialog closed then would leave exec() waiting on
@@ -35,7 +49,9 @@ void TModalDriver::Poll()
     if (w && w->isVisible() && inItsLoop && (!FMatch || FMatch(w))) {
         FTimer.stop();
         FDone = true;
+        FActedOn = w;
         FAct(w);
+        FTimer.start();
         return;
     }
     if (FClock.elapsed() > FDeadlineMs) {

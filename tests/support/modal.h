@@ -15,6 +15,12 @@ class QWidget;
 
 namespace trqtest {
 
+// How long a test waits for a condition before it fails: generous, since it
+// only ends a run that would otherwise hang. Wait with
+// ASSERT_TRUE(QTest::qWaitFor(condition, WaitMs)): QTRY_ macros report their
+// failures to Qt's test logger, which GoogleTest never sees.
+inline constexpr int WaitMs = 30000;
+
 class TModalDriver {
 public:
     using TMatch = std::function<bool(QWidget *)>;
@@ -23,8 +29,9 @@ public:
     // Arms the driver: act runs once, on the first modal window that match
     // accepts (any modal window without match), from inside that window's own
     // event loop. When no such window has run its loop by the deadline, the
-    // test fails and the modal window open then, if any, is rejected.
-    explicit TModalDriver(TAct act, TMatch match = {}, int deadlineMs = 30000);
+    // test fails and the modal window open then, if any, is rejected; so is
+    // the window acted on when it is still open at the deadline.
+    explicit TModalDriver(TAct act, TMatch match = {}, int deadlineMs = WaitMs);
     ~TModalDriver();
     TModalDriver(const TModalDriver &) = delete;
     TModalDriver &operator=(const TModalDriver &) = delete;
@@ -40,6 +47,7 @@ private:
     int FDeadlineMs;
     int FArmedLoopLevel;
     bool FDone = false;
+    QPointer<QWidget> FActedOn;
     QElapsedTimer FClock;
     QTimer FTimer;
 };
