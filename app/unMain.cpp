@@ -1,5 +1,6 @@
 #include "app/unMain.h"
 
+#include "app/unApplication.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
 #include "i18n/kvFileUtils.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +48,7 @@ QFont PanelFont()
 QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, QColor color)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // texts from language files are never markup
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(geometry);
     l->setAlignment(Qt::AlignCenter);
@@ -369,8 +370,7 @@ void TfmMain::ShowMessage(const QString &text)
     // Language texts break lines with CR LF; a label wants LF alone.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok, this);
-    box.exec();
+    ShowPlainMessage(shown, this);
 }
 
 void TfmMain::OpenGameFile(const QString &path)

@@ -34,6 +34,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QProcess>
+#include <QToolBar>
+#include <QToolTip>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -41,6 +43,9 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <string>
+
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -464,6 +469,102 @@ TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
     level.replace(QStringLiteral("%s"), QStringLiteral("0"));
     EXPECT_EQ(m.lbLevel->text(), level);
     p.Close();
+}
+
+namespace {
+
+// A language file whose every text is an image of a fifo: shown as rich text,
+// Qt would open the fifo while painting and wait for ever for a writer.
+void WriteHostileLanguage(const Program &p)
+{
+    const QString fifo = p.Path(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const std::string img = "<img src=\"" + fifo.toStdString() + "\">";
+    std::string text = "[Strings]\r\nLanguageName=Hostile\r\n0=" + img + " %s\r\n";
+    for (const char *n : {"1", "2", "3"})
+        text += std::string(n) + "=" + img + "\r\n";
+    text += "[TfmMain]\r\nSelf=" + img + "\r\n";
+    for (const char *n : {"act_new", "act_open", "act_save", "act_run", "act_undo", "act_info", "act_help", "act_exit",
+                          "act_language", "act_topscores", "lbTime", "lbScore", "GroupBox1", "GroupBox3"})
+        text += std::string(n) + "=" + img + "~" + img + "\r\n";
+    text += "[TfmTopScores]\r\nSelf=" + img + "~" + img + "\r\nButton1=" + img + "~" + img + "\r\nlvScores=" + img +
+            "|" + img + "|" + img + "\r\n";
+    text += "[TfmEdName]\r\nSelf=" + img + "\r\nbtOK=" + img + "~" + img + "\r\nedName=~" + img + "\r\n";
+    text += "[TfmSplash]\r\nSelf=" + img + "\r\nbtOK=" + img + "~" + img + "\r\nLabel1=" + img + "~" + img + "\r\n";
+    trqtest::WriteBytes(p.Path(QStringLiteral("Language/Hostile.lng")), text);
+}
+
+} // namespace
+
+// Every text of a language file is shown as the text it is: painting the
+// windows, a tooltip and a message must not open the fifo an image tag names.
+TEST(Hostile, MarkupInLanguageTextsIsShownAsPlainText)
+{
+    Program p;
+    WriteHostileLanguage(p);
+    p.WriteSettings("[Language]\nName=Hostile\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    ASSERT_EQ(m.translator->CurrentLanguage(), QStringLiteral("Hostile"));
+    EXPECT_TRUE(m.lbLevel->text().startsWith(QStringLiteral("<img src=")));
+    for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
+                       static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
+        EXPECT_FALSE(w->grab().isNull());
+        if (w != p.main.get())
+            w->hide();
+    }
+    // The hint of a toolbar button, as hovering shows it.
+    QWidget *exitButton = m.ToolBar1->widgetForAction(m.act_exit);
+    QToolTip::showText(exitButton->mapToGlobal(QPoint(5, 5)), m.act_exit->toolTip(), exitButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, trqtest::WaitMs));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;img")));
+    QToolTip::hideText();
+    const QString shown = trqtest::MessageOf([&] { m.ShowMessage(m.translator->GetString(1)); });
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("<img src=")));
+    p.Close();
+}
+
+// The real program started with that language answers a click on Exit and
+// writes its settings.
+TEST(Hostile, TheProgramWithMarkupInItsLanguageStillAnswers)
+{
+    Program p;
+    WriteHostileLanguage(p);
+    p.WriteSettings("[Language]\nName=Hostile\n[System]\nWindow_Left=40\nWindow_Top=30\n");
+    const QString exe = p.Path(QStringLiteral("trilliqube"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRQ_GAME_EXE), exe));
+    QProcess game;
+    game.start(exe, {});
+    ASSERT_TRUE(game.waitForStarted(trqtest::WaitMs));
+    const auto xdotool = [](const QStringList &args) {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), args);
+        x.waitForFinished(trqtest::WaitMs);
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    };
+    // The start-up step has run once the window stands at the stored place.
+    QString window;
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(game.processId())})
+                         .section(QLatin1Char('\n'), 0, 0);
+            return !window.isEmpty() &&
+                   xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Position: 40,30"));
+        },
+        trqtest::WaitMs);
+    EXPECT_TRUE(placed);
+    // Exit is the first button of the toolbar, at the window's top left.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("62"), QStringLiteral("52"), QStringLiteral("click"),
+             QStringLiteral("1")});
+    const bool ended = game.waitForFinished(trqtest::WaitMs);
+    if (!ended)
+        game.kill();
+    ASSERT_TRUE(ended) << "the program no longer answers";
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Language, "Hostile");
 }
 
 TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
