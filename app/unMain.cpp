@@ -1,6 +1,7 @@
 #include "app/unMain.h"
 
 #include "app/unApplication.h"
+#include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
 #include "i18n/kvFileUtils.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -312,6 +314,7 @@ void TfmMain::initimerTimer()
     resize(width(), std::min(s.WindowHeight, most.height()));
     move(x(), s.WindowTop);
     move(s.WindowLeft, y());
+    KeepReachable();
     if (s.WindowState == 0)
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     else if (s.WindowState == 1)
@@ -321,6 +324,21 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     FSettingsRead = true;
+}
+
+void TfmMain::KeepReachable()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QList<QRect> screens;
+    for (const QScreen *sc : QGuiApplication::screens())
+        screens.append(sc->geometry());
+    // Without a window manager there is no title bar yet: count the one it would draw.
+    const int title = std::max(geometry().top() - frameGeometry().top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QPoint at = ReachablePosition(frameGeometry(), title, screens, primary->availableGeometry());
+    if (at != frameGeometry().topLeft())
+        move(at);
 }
 
 void TfmMain::WriteSettings()

@@ -103,6 +103,8 @@ private:
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
     QString SettingsPath() const;
+    // A stored position far off every screen: back onto the primary screen.
+    void KeepReachable();
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     TQtTimer FScrollTimer{ScrollPeriod};

@@ -4,6 +4,7 @@
 #include "app/unApplication.h"
 #include "game/unMove.h"
 #include "app/unMain.h"
+#include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
 #include "i18n/kvTranslator.h"
@@ -202,6 +203,39 @@ TEST(StartUp, ASizeBeyondTheScreenIsCutToTheScreen)
     const QSize screen = p.main->screen()->availableGeometry().size();
     EXPECT_LE(p.main->width(), screen.width());
     EXPECT_LE(p.main->height(), screen.height());
+    p.Close();
+}
+
+TEST(StartUp, AStoredPositionKeepsTheTitleAreaOnAScreen)
+{
+    const QRect primary(0, 0, 1280, 1024), second(1280, 0, 1024, 768);
+    const struct {
+        QPoint stored;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+        {{100, 100}, {640, 480}, {100, 100}},
+        {{-630, 50}, {640, 480}, {-630, 50}},     // the title's last 10 pixels on the screen
+        {{50, 1020}, {640, 480}, {50, 1020}},     // the title's first 4 rows on the screen
+        {{1300, 100}, {640, 480}, {1300, 100}},   // on the second screen
+        {{50, -30}, {640, 480}, {320, 272}},      // the title just above the screen
+        {{-20000, -20000}, {640, 480}, {320, 272}},
+        {{2400, 800}, {640, 480}, {320, 272}},    // beside the second screen, below its bottom
+        {{-5000, 0}, {2000, 1500}, {0, 0}},       // larger than the screen: its title stays on it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReachablePosition(QRect(c.stored, c.size), 24, {primary, second}, primary), c.expected)
+            << c.stored.x() << "," << c.stored.y();
+}
+
+TEST(StartUp, AWindowStoredFarOffTheScreenOpensOnThePrimaryScreen)
+{
+    Program p;
+    p.WriteSettings("[System]\nWindow_Left=-20000\nWindow_Top=-20000\n");
+    p.Start();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(p.main->frameGeometry().topLeft()); }, trqtest::WaitMs))
+        << p.main->frameGeometry().x() << "," << p.main->frameGeometry().y();
     p.Close();
 }
 
