@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -304,7 +305,15 @@ void TfmMain::initimerTimer()
     FGame->Randomize();
     inilang();
     const TSettings s = ReadSettings(FromQ(SettingsPath()));
-    translator->SetLanguage(ToQ(s.Language));
+    // A language that fails to load (its file turned into a folder since the
+    // listing, say) must not cost the placement and the scores, nor keep close
+    // from writing: the error is raised once the rest of the step is done.
+    std::exception_ptr languageFailure;
+    try {
+        translator->SetLanguage(ToQ(s.Language));
+    } catch (const std::exception &) {
+        languageFailure = std::current_exception();
+    }
     // A size beyond the screen leaves the 3-D view without a frame buffer the
     // driver can make; the position is applied as stored.
     QSize most(s.WindowWidth, s.WindowHeight);
@@ -324,6 +333,8 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     FSettingsRead = true;
+    if (languageFailure)
+        std::rethrow_exception(languageFailure);
 }
 
 void TfmMain::KeepReachable()

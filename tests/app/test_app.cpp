@@ -44,6 +44,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <sys/stat.h>
@@ -68,14 +69,17 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    // Creates the four windows as the program does and runs the start-up step.
-    void Start()
+    // Creates the four windows as the program does and runs the start-up step;
+    // beforeStep runs between the two.
+    void Start(const std::function<void()> &beforeStep = {})
     {
         main = std::make_unique<TfmMain>(dir.path());
         splash = std::make_unique<TfmSplash>();
         scores = std::make_unique<TfmTopScores>();
         name = std::make_unique<TfmEdName>();
         main->SetForms(splash.get(), scores.get(), name.get());
+        if (beforeStep)
+            beforeStep();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !main->initimer.isActive(); }, trqtest::WaitMs));
@@ -237,6 +241,39 @@ TEST(StartUp, AWindowStoredFarOffTheScreenOpensOnThePrimaryScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(p.main->frameGeometry().topLeft()); }, trqtest::WaitMs))
         << p.main->frameGeometry().x() << "," << p.main->frameGeometry().y();
     p.Close();
+}
+
+// An error in the start-up step once skipped the rest of it: no placement, no
+// scores, and close wrote nothing.
+TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
+{
+    Program p;
+    p.WriteSettings("[Language]\nName=German\n[System]\nWindow_Width=700\nWindow_Height=520\n"
+                    "Window_Top=130\nWindow_Left=90\n[Top]\nPos1=Ann\nPosSc1=50\n");
+    QString shown;
+    const trqtest::TModalDriver error(
+        [&](QWidget *box) {
+            shown = static_cast<QMessageBox *>(box)->text();
+            trqtest::ClickFirstButton(box);
+        },
+        trqtest::IsA<QMessageBox>());
+    p.Start([&] {
+        // As a handler of the language switch that fails would.
+        p.main->translator->OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
+            throw std::runtime_error("Cannot open file German.lng");
+        };
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error.Done(); }, trqtest::WaitMs));
+    EXPECT_EQ(shown, QStringLiteral("Cannot open file German.lng"));
+    EXPECT_EQ(p.main->size(), QSize(700, 520));
+    EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
+    EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 1, 50}));
+    p.main->translator->OnLangResOffset = nullptr;
+    p.main->move(95, 135);
+    p.Close();
+    const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
+    EXPECT_EQ(s.WindowLeft, 95) << "close still writes";
+    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));
 }
 
 TEST(StartUp, AMinimisedMaximisedWindowIsStoredAsNormal)
