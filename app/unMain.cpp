@@ -1,6 +1,7 @@
 #include "app/unMain.h"
 
 #include "app/unApplication.h"
+#include "app/unHelp.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,7 +32,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -477,17 +476,12 @@ QString TfmMain::HelpPagePath() const
     const int index = translator->LanguageIndex();
     const QString lang = index >= 0 && index < translator->LanguageList().size() ? translator->LanguageList().at(index)
                                                                                   : translator->CurrentLanguage();
-    // The name comes from a language file: it must stay a plain file name.
-    if (!kv::IsSafeLanguageName(lang))
-        return QString();
-    return QDir(AppFolder).filePath(QStringLiteral("help/") + lang + QStringLiteral(".html"));
+    return HelpPage(AppFolder, lang);
 }
 
 void TfmMain::act_helpExecute()
 {
-    const QString page = HelpPagePath();
-    if (!page.isEmpty() && QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    ShowHelp(this, HelpPagePath());
 }
 
 void TfmMain::act_topscoresExecute()

@@ -91,7 +91,7 @@ public:
     bool SaveGameFile(const QString &path);
     // A modal message with the application's title, plain and with one OK button.
     void ShowMessage(const QString &text);
-    // Help page for the current language, or empty if the name cannot be a file name.
+    // Help page for the current language, the English one where it has none.
     QString HelpPagePath() const;
 
 protected:

@@ -41,8 +41,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -52,15 +54,17 @@
 
 namespace {
 
-// A fresh program folder: the language files beside a settings.ini of the test's choice.
+// A fresh program folder: the language files and help pages beside a settings.ini of the test's choice.
 class Program {
 public:
     Program()
     {
-        QDir().mkpath(dir.filePath(QStringLiteral("Language")));
-        const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/Language"));
-        for (const QString &f : src.entryList({QStringLiteral("*.lng")}, QDir::Files))
-            QFile::copy(src.filePath(f), dir.filePath(QStringLiteral("Language/") + f));
+        for (const QString &folder : {QStringLiteral("Language"), QStringLiteral("help")}) {
+            QDir().mkpath(dir.filePath(folder));
+            const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/") + folder);
+            for (const QString &f : src.entryList(QDir::Files))
+                QFile::copy(src.filePath(f), dir.filePath(folder + QLatin1Char('/') + f));
+        }
     }
     QString Path(const QString &name) const { return dir.filePath(name); }
     void WriteSettings(const QByteArray &text) const
@@ -774,6 +778,47 @@ TEST(Screens, GameInProgress)
     move(QEvent::MouseButtonRelease, at, Qt::NoButton);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
     p.Close();
+}
+
+// F1 without a desktop program for HTML pages did nothing visible, and a
+// language without its own page had no help at all.
+TEST(Commands, HelpWithoutADesktopProgramShowsThePageInTheProgram)
+{
+    // A desktop that knows no program for anything.
+    trqtest::TTempDir desktop;
+    const QByteArray empty = desktop.Root().toUtf8();
+    const char *vars[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER"};
+    QList<QByteArray> saved;
+    for (const char *v : vars) {
+        saved.append(qgetenv(v));
+        qputenv(v, std::strcmp(v, "BROWSER") == 0 ? QByteArray() : empty);
+    }
+    Program p;
+    trqtest::WriteBytes(p.Path(QStringLiteral("Language/Esperanto.lng")), "[Strings]\r\nLanguageName=Esperanto\r\n");
+    p.Start();
+    const struct {
+        const char *language, *page;
+    } cases[] = {{"German", "German.html"}, {"Esperanto", "English.html"}, {"English", "English.html"}};
+    for (const auto &c : cases) {
+        p.main->translator->SetLanguage(QString::fromLatin1(c.language));
+        p.main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.main.get(), trqtest::WaitMs));
+        QTest::keyClick(p.main.get(), Qt::Key_F1);
+        QTextBrowser *browser = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                browser = p.main->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"));
+                return browser && browser->isVisible();
+            },
+            trqtest::WaitMs))
+            << c.language;
+        EXPECT_TRUE(browser->source().path().endsWith(QLatin1String(c.page))) << c.language;
+        EXPECT_FALSE(browser->toPlainText().isEmpty());
+        browser->close();
+    }
+    p.Close();
+    for (int i = 0; i < int(std::size(vars)); ++i)
+        qputenv(vars[i], saved[i]);
 }
 
 TEST(Commands, HelpPathStaysInsideTheHelpFolder)
