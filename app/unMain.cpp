@@ -107,7 +107,10 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(QStringLiteral("Language"));
-    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] { ShowLevel(); });
+    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] {
+        LanguageChanged();
+        ShowLevel();
+    });
     translator->AddForm(this);
     translator->Loaded();
 }
@@ -414,13 +417,36 @@ bool TfmMain::SaveGameFile(const QString &path)
     return false;
 }
 
+QString TfmMain::TextOr(int n, const char *english) const
+{
+    const QString text = translator->GetString(n);
+    return text.isEmpty() ? QString::fromUtf8(english) : text;
+}
+
+void TfmMain::LanguageChanged()
+{
+    FQtLanguage.Switch(translator->ReadTranslation(QStringLiteral("Strings"), QStringLiteral("Locale")));
+    for (QFileDialog *dialog : {OpenDialog, SaveDialog})
+        if (dialog)
+            dialog->setNameFilter(SaveGameFilter());
+}
+
+QString TfmMain::SaveGameFilter() const
+{
+    // Only the name comes from the language file: the pattern is the program's.
+    QString name = TextOr(6, "save game");
+    name.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(';'));
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return name + QStringLiteral(" (*.sav)");
+}
+
 QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool save)
 {
     // Made on first use: a file dialog is costly to build and most runs never open one.
     if (!dialog) {
         dialog = new QFileDialog(this);
         dialog->setObjectName(QString::fromLatin1(name));
-        dialog->setNameFilter(QStringLiteral("save game (*.sav)"));
+        dialog->setNameFilter(SaveGameFilter());
         dialog->setDefaultSuffix(QStringLiteral("sav"));
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
@@ -464,7 +490,8 @@ void TfmMain::act_infoExecute()
     if (!FSplash)
         return;
     const TFixedVersionInfo info(FromQ(QCoreApplication::applicationFilePath()));
-    FSplash->lb_version->setText(ToQ(VersionText(info)));
+    FSplash->lb_version->setText(
+        ToQ(VersionText(info, FromQ(TextOr(4, "version")), FromQ(TextOr(5, "build")))));
     FSplash->lb_version->adjustSize();
     FSplash->exec();
 }

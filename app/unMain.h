@@ -3,6 +3,7 @@
 // TGameHost operations below and waits through ProcessEvents.
 #pragma once
 
+#include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
 #include "view/unQtTimer.h"
 
@@ -103,6 +104,13 @@ private:
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
     QString SettingsPath() const;
+    // After every switch of language: Qt's dialogs and the texts the program
+    // composes itself follow it.
+    void LanguageChanged();
+    // Text n of the active language; the English text where it gives none.
+    QString TextOr(int n, const char *english) const;
+    // "save game (*.sav)" in the active language.
+    QString SaveGameFilter() const;
     // A stored position far off every screen: back onto the primary screen.
     void KeepReachable();
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
@@ -116,4 +124,5 @@ private:
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
+    TQtLanguage FQtLanguage;
 };

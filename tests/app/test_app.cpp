@@ -694,6 +694,45 @@ void ExpectTextsFit(QWidget *window, const QString &language)
 
 } // namespace
 
+// The file dialogs, the version line and the file filter stayed English in
+// every language.
+TEST(Languages, QtsOwnDialogsAndTheComposedTextsFollowTheLanguageAtOnce)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    m.translator->SetLanguage(QStringLiteral("German"));
+    {
+        const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
+        m.act_infoExecute();
+    }
+    EXPECT_TRUE(p.splash->lb_version->text().startsWith(QStringLiteral("Version 1.0.0  Build ")))
+        << p.splash->lb_version->text().toStdString();
+
+    QString german, english;
+    QStringList filters;
+    const trqtest::TModalDriver save(
+        [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+            ASSERT_NE(label, nullptr);
+            german = label->text();
+            filters = dialog->nameFilters();
+            m.translator->SetLanguage(QStringLiteral("English")); // while the dialog is open
+            EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != german; }, trqtest::WaitMs));
+            english = label->text();
+            dialog->reject();
+        },
+        trqtest::IsA<QFileDialog>());
+    m.act_saveExecute();
+    ASSERT_TRUE(save.Done());
+    EXPECT_EQ(german.remove(QLatin1Char('&')), QStringLiteral("Dateiname:"));
+    EXPECT_EQ(english.remove(QLatin1Char('&')), QStringLiteral("File name:"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Gespeichertes Spiel (*.sav)")});
+    EXPECT_EQ(m.SaveDialog->nameFilters(), QStringList{QStringLiteral("save game (*.sav)")});
+    p.Close();
+}
+
 TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
 {
     Program p;
@@ -705,6 +744,7 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
             const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
             p.main->act_infoExecute(); // fills the version text
         }
+        EXPECT_LT(p.splash->lb_version->geometry().right(), p.splash->btOK->x()) << language.toStdString();
         for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
                            static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
             w->show();
