@@ -6,7 +6,6 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 
-#include <QMessageBox>
 #include <QScreen>
 
 #include <exception>
@@ -33,9 +32,7 @@ int main(int argc, char **argv)
         fmMain.show();
         return app.exec();
     } catch (const std::exception &e) {
-        QMessageBox box(QMessageBox::NoIcon, TApplication::applicationName(), QString::fromUtf8(e.what()),
-                        QMessageBox::Ok);
-        box.exec();
+        ShowPlainMessage(QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -5,10 +5,16 @@
 
 #include <exception>
 
+void ShowPlainMessage(const QString &text, QWidget *parent)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Trilliqube"));
-    setApplicationDisplayName(QStringLiteral("Trilliqube"));
     // Lets the desktop match the window with its menu entry and icon.
     setDesktopFileName(QStringLiteral(TRQ_APP_ID));
 }
@@ -18,8 +24,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        QMessageBox box(QMessageBox::NoIcon, applicationName(), QString::fromUtf8(e.what()), QMessageBox::Ok);
-        box.exec();
+        ShowPlainMessage(QString::fromUtf8(e.what()));
     }
     return false;
 }

@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+class QWidget;
+
+// A modal message with the program's title and one OK button. The text is
+// always plain: it may come from a language file, settings or a saved game, and
+// rich text would make Qt open whatever file an image tag names.
+void ShowPlainMessage(const QString &text, QWidget *parent = nullptr);
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/unMain.h"
 
+#include "app/unApplication.h"
+#include "app/unHelp.h"
+#include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
 #include "i18n/kvFileUtils.h"
@@ -12,10 +15,11 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,15 +27,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +51,7 @@ QFont PanelFont()
 QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, QColor color)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // texts from language files are never markup
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(geometry);
     l->setAlignment(Qt::AlignCenter);
@@ -104,7 +109,10 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(Paths.LanguageFolder);
-    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] { ShowLevel(); });
+    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] {
+        LanguageChanged();
+        ShowLevel();
+    });
     translator->AddForm(this);
     translator->Loaded();
 }
@@ -301,7 +309,15 @@ void TfmMain::initimerTimer()
     FGame->Randomize();
     inilang();
     const TSettings s = ReadSettings(FromQ(SettingsPath()));
-    translator->SetLanguage(ToQ(s.Language));
+    // A language that fails to load (its file turned into a folder since the
+    // listing, say) must not cost the placement and the scores, nor keep close
+    // from writing: the error is raised once the rest of the step is done.
+    std::exception_ptr languageFailure;
+    try {
+        translator->SetLanguage(ToQ(s.Language));
+    } catch (const std::exception &) {
+        languageFailure = std::current_exception();
+    }
     // A size beyond the screen leaves the 3-D view without a frame buffer the
     // driver can make; the position is applied as stored.
     QSize most(s.WindowWidth, s.WindowHeight);
@@ -311,6 +327,7 @@ void TfmMain::initimerTimer()
     resize(width(), std::min(s.WindowHeight, most.height()));
     move(x(), s.WindowTop);
     move(s.WindowLeft, y());
+    KeepReachable();
     if (s.WindowState == 0)
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     else if (s.WindowState == 1)
@@ -320,6 +337,23 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     FSettingsRead = true;
+    if (languageFailure)
+        std::rethrow_exception(languageFailure);
+}
+
+void TfmMain::KeepReachable()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QList<QRect> screens;
+    for (const QScreen *sc : QGuiApplication::screens())
+        screens.append(sc->geometry());
+    // Without a window manager there is no title bar yet: count the one it would draw.
+    const int title = std::max(geometry().top() - frameGeometry().top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QPoint at = ReachablePosition(frameGeometry(), title, screens, primary->availableGeometry());
+    if (at != frameGeometry().topLeft())
+        move(at);
 }
 
 void TfmMain::WriteSettings()
@@ -371,8 +405,7 @@ void TfmMain::ShowMessage(const QString &text)
     // Language texts break lines with CR LF; a label wants LF alone.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), shown, QMessageBox::Ok, this);
-    box.exec();
+    ShowPlainMessage(shown, this);
 }
 
 void TfmMain::OpenGameFile(const QString &path)
@@ -388,18 +421,48 @@ bool TfmMain::SaveGameFile(const QString &path)
     return false;
 }
 
+QString TfmMain::TextOr(int n, const char *english) const
+{
+    const QString text = translator->GetString(n);
+    return text.isEmpty() ? QString::fromUtf8(english) : text;
+}
+
+void TfmMain::LanguageChanged()
+{
+    FQtLanguage.Switch(translator->ReadTranslation(QStringLiteral("Strings"), QStringLiteral("Locale")));
+    for (QFileDialog *dialog : {OpenDialog, SaveDialog})
+        if (dialog)
+            dialog->setNameFilter(SaveGameFilter());
+}
+
+QString TfmMain::SaveGameFilter() const
+{
+    // Only the name comes from the language file: the pattern is the program's.
+    QString name = TextOr(6, "save game");
+    name.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(';'));
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return name + QStringLiteral(" (*.sav)");
+}
+
 QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool save)
 {
     // Made on first use: a file dialog is costly to build and most runs never open one.
     if (!dialog) {
         dialog = new QFileDialog(this);
         dialog->setObjectName(QString::fromLatin1(name));
-        dialog->setNameFilter(QStringLiteral("save game (*.sav)"));
+        dialog->setNameFilter(SaveGameFilter());
         dialog->setDefaultSuffix(QStringLiteral("sav"));
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
         // Saving into an existing file replaces only the game's own keys: nothing to confirm.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
+        // Enter in the name field closes the dialog but not the name completer's
+        // list, which would float over the game until the next click.
+        connect(dialog, &QDialog::finished, dialog, [dialog] {
+            for (const QCompleter *completer : dialog->findChildren<QCompleter *>())
+                if (QAbstractItemView *list = completer->popup())
+                    list->hide();
+        });
     }
     dialog->setDirectory(Paths.DialogFolder);
     return dialog;
@@ -431,7 +494,8 @@ void TfmMain::act_infoExecute()
     if (!FSplash)
         return;
     const TFixedVersionInfo info(FromQ(QCoreApplication::applicationFilePath()));
-    FSplash->lb_version->setText(ToQ(VersionText(info)));
+    FSplash->lb_version->setText(
+        ToQ(VersionText(info, FromQ(TextOr(4, "version")), FromQ(TextOr(5, "build")))));
     FSplash->lb_version->adjustSize();
     FSplash->exec();
 }
@@ -443,17 +507,12 @@ QString TfmMain::HelpPagePath() const
     const int index = translator->LanguageIndex();
     const QString lang = index >= 0 && index < translator->LanguageList().size() ? translator->LanguageList().at(index)
                                                                                   : translator->CurrentLanguage();
-    // The name comes from a language file: it must stay a plain file name.
-    if (!kv::IsSafeLanguageName(lang))
-        return QString();
-    return QDir(Paths.HelpFolder).filePath(lang + QStringLiteral(".html"));
+    return HelpPage(Paths.HelpFolder, lang);
 }
 
 void TfmMain::act_helpExecute()
 {
-    const QString page = HelpPagePath();
-    if (!page.isEmpty() && QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    ShowHelp(this, HelpPagePath());
 }
 
 void TfmMain::act_topscoresExecute()

@@ -4,6 +4,7 @@
 // TGameHost operations below and waits through ProcessEvents.
 #pragma once
 
+#include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
 #include "storage/unPaths.h"
 #include "view/unQtTimer.h"
@@ -95,7 +96,7 @@ public:
     bool SaveGameFile(const QString &path);
     // A modal message with the application's title, plain and with one OK button.
     void ShowMessage(const QString &text);
-    // Help page for the current language, or empty if the name cannot be a file name.
+    // Help page for the current language, the English one where it has none.
     QString HelpPagePath() const;
 
 protected:
@@ -107,6 +108,15 @@ private:
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
     QString SettingsPath() const;
+    // After every switch of language: Qt's dialogs and the texts the program
+    // composes itself follow it.
+    void LanguageChanged();
+    // Text n of the active language; the English text where it gives none.
+    QString TextOr(int n, const char *english) const;
+    // "save game (*.sav)" in the active language.
+    QString SaveGameFilter() const;
+    // A stored position far off every screen: back onto the primary screen.
+    void KeepReachable();
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     TQtTimer FScrollTimer{ScrollPeriod};
@@ -118,4 +128,5 @@ private:
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
+    TQtLanguage FQtLanguage;
 };

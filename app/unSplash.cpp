@@ -9,6 +9,7 @@
 
 TkvURLLabel::TkvURLLabel(QWidget *parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     URL = QString::fromLatin1(MakerMail);
     setText(URL);
     setCursor(Qt::PointingHandCursor);
@@ -108,8 +109,10 @@ void SetTextColor(QWidget *w, const QColor &c)
 
 } // namespace
 
+// No title bar at all: the window manager would write the program's name into
+// an empty one and add its buttons. OK, Enter and Escape close the box.
 TfmSplash::TfmSplash(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("fmSplash"));
     setWindowTitle(QString());
@@ -151,12 +154,14 @@ TfmSplash::TfmSplash(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Trilliqube"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText); // captions come from language files
     Label1->setGeometry(62, 41, 237, 44);
     Label1->setFont(PixelFont("Arial", 37, true));
     SetTextColor(Label1, QColor(255, 255, 0));
 
     lb_version = new QLabel(QStringLiteral("version"), this);
     lb_version->setObjectName(QStringLiteral("lb_version"));
+    lb_version->setTextFormat(Qt::PlainText);
     lb_version->move(62, 92);
     lb_version->setFont(PixelFont("Arial", 12, true));
     SetTextColor(lb_version, QColor(255, 255, 0));

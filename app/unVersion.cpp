@@ -70,8 +70,8 @@ TFixedVersionInfo::TFixedVersionInfo(const std::string &fileName)
     }
 }
 
-std::string VersionText(const TFixedVersionInfo &info)
+std::string VersionText(const TFixedVersionInfo &info, const std::string &version, const std::string &build)
 {
-    return "version " + std::to_string(info.Major) + "." + std::to_string(info.Minor) + "." +
-           std::to_string(info.Release) + " " + " build " + std::to_string(info.Build);
+    return version + " " + std::to_string(info.Major) + "." + std::to_string(info.Minor) + "." +
+           std::to_string(info.Release) + " " + " " + build + " " + std::to_string(info.Build);
 }

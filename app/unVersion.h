@@ -17,5 +17,7 @@ public:
     std::uint16_t Build = 0;
 };
 
-// "version 1.0.0  build 358": two blanks before "build".
-std::string VersionText(const TFixedVersionInfo &info);
+// "version 1.0.0  build 358": two blanks before "build". The two words come
+// from the active language.
+std::string VersionText(const TFixedVersionInfo &info, const std::string &version = "version",
+                        const std::string &build = "build");

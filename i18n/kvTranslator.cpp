@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -42,9 +44,17 @@ QString Caption(const std::string &text)
     return Text(kv::TextBefore(text, '~'));
 }
 
+// Qt shows a tooltip that looks like markup as rich text, and rich text opens
+// whatever file an image tag names, on this thread, while painting: a fifo
+// there hangs the program. Such a hint is escaped and shown as the text it is.
 QString Hint(const std::string &text)
 {
-    return Text(kv::TextAfter(text, '~'));
+    const QString hint = Text(kv::TextAfter(text, '~'));
+    if (!Qt::mightBeRichText(hint))
+        return hint;
+    QString escaped = hint.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    return QStringLiteral("<qt>") + escaped + QStringLiteral("</qt>");
 }
 
 // Item i (from 0) of a list view, page or tab control text.
@@ -256,6 +266,9 @@ void TkvTranslator::TranslateComponent(QObject *component)
         for (int i = 0; i < tabs->count(); ++i)
             tabs->setTabText(i, Caption(Item(bytes, i)));
     } else {
+        // A label's caption is never markup, for the same reason as a hint.
+        if (auto *label = qobject_cast<QLabel *>(component))
+            label->setTextFormat(Qt::PlainText);
         kv::SetTextProperty(component, "Caption", Caption(bytes));
         kv::SetTextProperty(component, "Hint", Hint(bytes));
     }

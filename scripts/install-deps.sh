@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # Qt 6 widgets, OpenGL widgets, SVG icons, platform plugins
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  # Qt's own translations of its standard dialogs (file dialogs, message boxes)
+  qt6-translations-l10n
   # OpenGL (Mesa software rendering) and a virtual X server for window tests
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks

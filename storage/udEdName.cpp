@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfmEdName::TfmEdName(QWidget *parent) : QDialog(parent)
+// Fixed size: a title and a close button, nothing to maximise or minimise.
+TfmEdName::TfmEdName(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("fmEdName");
     setWindowTitle("Input your name");

@@ -13,7 +13,9 @@ enum TColumn { colPlayer, colLevel, colScore, colCount };
 
 } // namespace
 
-TfmTopScores::TfmTopScores(QWidget *parent) : QDialog(parent)
+// Fixed size: a title and a close button, nothing to maximise or minimise.
+TfmTopScores::TfmTopScores(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("fmTopScores");
     setFixedSize(365, 373);

@@ -4,6 +4,7 @@
 #include "app/unApplication.h"
 #include "game/unMove.h"
 #include "app/unMain.h"
+#include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
 #include "i18n/kvTranslator.h"
@@ -12,10 +13,16 @@
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
+#include "tests/support/boards.h"
+#include "tests/support/modal.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/qt_test_main.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,27 +34,37 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProcess>
+#include <QToolBar>
+#include <QToolTip>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
 
-// A fresh program folder: the language files beside a settings.ini of the test's choice.
+// A fresh program folder: the language files and help pages beside a settings.ini of the test's choice.
 class Program {
 public:
     Program()
     {
-        QDir().mkpath(dir.filePath(QStringLiteral("Language")));
-        const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/Language"));
-        for (const QString &f : src.entryList({QStringLiteral("*.lng")}, QDir::Files))
-            QFile::copy(src.filePath(f), dir.filePath(QStringLiteral("Language/") + f));
+        for (const QString &folder : {QStringLiteral("Language"), QStringLiteral("help")}) {
+            QDir().mkpath(dir.filePath(folder));
+            const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/") + folder);
+            for (const QString &f : src.entryList(QDir::Files))
+                QFile::copy(src.filePath(f), dir.filePath(folder + QLatin1Char('/') + f));
+        }
     }
     QString Path(const QString &name) const { return dir.filePath(name); }
     void WriteSettings(const QByteArray &text) const
@@ -56,18 +73,20 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    // Creates the four windows as the program does and runs the start-up step.
-    void Start()
+    // Creates the four windows as the program does and runs the start-up step;
+    // beforeStep runs between the two.
+    void Start(const std::function<void()> &beforeStep = {})
     {
         main = std::make_unique<TfmMain>(dir.path());
         splash = std::make_unique<TfmSplash>();
         scores = std::make_unique<TfmTopScores>();
         name = std::make_unique<TfmEdName>();
         main->SetForms(splash.get(), scores.get(), name.get());
+        if (beforeStep)
+            beforeStep();
         main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!main->initimer.isActive(), 3000);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->initimer.isActive(); }, trqtest::WaitMs));
     }
     void Close()
     {
@@ -84,54 +103,38 @@ public:
     std::unique_ptr<TfmEdName> name;
 };
 
-// Runs fn on the next modal window that appears (from inside its own loop).
-void OnNextModal(std::function<void(QWidget *)> fn, QWidget *notThis = nullptr)
+
+// What the window system was told about a window: an X property as xprop prints it.
+QString XProperty(QWidget *window, const char *name)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, notThis] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == notThis || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QString::fromLatin1(name)});
+    if (!xprop.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
 }
 
-void ClickOk(QWidget *dialog)
+// The title the window manager shows.
+QString XTitle(QWidget *window)
 {
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->isVisible()) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    FAIL() << "no button on " << dialog->metaObject()->className();
+    const QString line = XProperty(window, "_NET_WM_NAME");
+    const qsizetype quote = line.indexOf(QLatin1Char('"'));
+    return quote < 0 ? QString() : line.mid(quote + 1).chopped(1);
 }
 
-// A full board without any line: the next drop finds no free top cell.
-void FillWithoutLines(TGame &game)
+// The Motif hints by which a window asks for its frame. The functions and
+// decorations count only where flags has their bit (0x01, 0x02); otherwise the
+// window manager decorates as it likes.
+struct TFrameHints {
+    unsigned flags = 0, functions = ~0u, decorations = ~0u;
+};
+TFrameHints XFrameHints(QWidget *window)
 {
-    for (int x = 1; x <= 6; ++x)
-        for (int y = 1; y <= 6; ++y)
-            for (int z = 1; z <= 6; ++z) {
-                TCell &c = game.Board(x, y, z);
-                c.Occupied = true;
-                c.Color = Palette[(5 * x + 3 * y + 7 * z) % 13];
-            }
-}
-
-QString MessageOf(std::function<void()> action)
-{
-    QString text;
-    OnNextModal([&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            text = box->text();
-        ClickOk(w);
-    });
-    action();
-    return text;
+    const QStringList words = XProperty(window, "_MOTIF_WM_HINTS").section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (words.size() < 3)
+        return {};
+    const auto hex = [&](int i) { return words[i].trimmed().toUInt(nullptr, 16); };
+    return {hex(0), hex(0) & 0x1u ? hex(1) : ~0u, hex(0) & 0x2u ? hex(2) : ~0u};
 }
 
 } // namespace
@@ -211,6 +214,72 @@ TEST(StartUp, ASizeBeyondTheScreenIsCutToTheScreen)
     p.Close();
 }
 
+TEST(StartUp, AStoredPositionKeepsTheTitleAreaOnAScreen)
+{
+    const QRect primary(0, 0, 1280, 1024), second(1280, 0, 1024, 768);
+    const struct {
+        QPoint stored;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+        {{100, 100}, {640, 480}, {100, 100}},
+        {{-630, 50}, {640, 480}, {-630, 50}},     // the title's last 10 pixels on the screen
+        {{50, 1020}, {640, 480}, {50, 1020}},     // the title's first 4 rows on the screen
+        {{1300, 100}, {640, 480}, {1300, 100}},   // on the second screen
+        {{50, -30}, {640, 480}, {320, 272}},      // the title just above the screen
+        {{-20000, -20000}, {640, 480}, {320, 272}},
+        {{2400, 800}, {640, 480}, {320, 272}},    // beside the second screen, below its bottom
+        {{-5000, 0}, {2000, 1500}, {0, 0}},       // larger than the screen: its title stays on it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReachablePosition(QRect(c.stored, c.size), 24, {primary, second}, primary), c.expected)
+            << c.stored.x() << "," << c.stored.y();
+}
+
+TEST(StartUp, AWindowStoredFarOffTheScreenOpensOnThePrimaryScreen)
+{
+    Program p;
+    p.WriteSettings("[System]\nWindow_Left=-20000\nWindow_Top=-20000\n");
+    p.Start();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(p.main->frameGeometry().topLeft()); }, trqtest::WaitMs))
+        << p.main->frameGeometry().x() << "," << p.main->frameGeometry().y();
+    p.Close();
+}
+
+// An error in the start-up step once skipped the rest of it: no placement, no
+// scores, and close wrote nothing.
+TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
+{
+    Program p;
+    p.WriteSettings("[Language]\nName=German\n[System]\nWindow_Width=700\nWindow_Height=520\n"
+                    "Window_Top=130\nWindow_Left=90\n[Top]\nPos1=Ann\nPosSc1=50\n");
+    QString shown;
+    const trqtest::TModalDriver error(
+        [&](QWidget *box) {
+            shown = static_cast<QMessageBox *>(box)->text();
+            trqtest::ClickFirstButton(box);
+        },
+        trqtest::IsA<QMessageBox>());
+    p.Start([&] {
+        // As a handler of the language switch that fails would.
+        p.main->translator->OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
+            throw std::runtime_error("Cannot open file German.lng");
+        };
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error.Done(); }, trqtest::WaitMs));
+    EXPECT_EQ(shown, QStringLiteral("Cannot open file German.lng"));
+    EXPECT_EQ(p.main->size(), QSize(700, 520));
+    EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
+    EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 1, 50}));
+    p.main->translator->OnLangResOffset = nullptr;
+    p.main->move(95, 135);
+    p.Close();
+    const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
+    EXPECT_EQ(s.WindowLeft, 95) << "close still writes";
+    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));
+}
+
 TEST(StartUp, AMinimisedMaximisedWindowIsStoredAsNormal)
 {
     Program p;
@@ -226,7 +295,53 @@ TEST(StartUp, WindowStateOneMaximisesAfterPlacing)
     Program p;
     p.WriteSettings("[System]\nWindow_State=1\n");
     p.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(p.main->isMaximized(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.main->isMaximized(); }, trqtest::WaitMs));
+    p.Close();
+}
+
+// The window manager shows exactly the language file's caption: once the
+// program's name was appended, and "Input your name" was cut to "Input yo…".
+TEST(Windows, TitlesAreExactlyTheLanguageFilesCaptions)
+{
+    Program p;
+    p.Start();
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("German")}) {
+        p.main->translator->SetLanguage(language);
+        const std::pair<QWidget *, const char *> windows[] = {
+            {p.main.get(), "TfmMain"}, {p.scores.get(), "TfmTopScores"}, {p.name.get(), "TfmEdName"}};
+        for (const auto &[window, section] : windows) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, trqtest::WaitMs));
+            const QString caption = p.main->translator->ReadTranslation(QString::fromLatin1(section), QStringLiteral("Self"));
+            EXPECT_FALSE(caption.isEmpty());
+            EXPECT_EQ(XTitle(window).toStdString(), caption.toStdString()) << language.toStdString() << " " << section;
+            if (window != p.main.get())
+                window->hide();
+        }
+    }
+    p.Close();
+}
+
+TEST(Windows, FixedDialogsCannotBeMaximisedAndTheAboutBoxHasNoTitleBar)
+{
+    Program p;
+    p.Start();
+    // Motif hints: functions resize 0x02, minimise 0x08, maximise 0x10; decorations
+    // title 0x08, menu 0x10, minimise 0x20, maximise 0x40.
+    for (QWidget *dialog : {static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, trqtest::WaitMs));
+        const TFrameHints hints = XFrameHints(dialog);
+        EXPECT_EQ(hints.functions & 0x18u, 0u) << dialog->metaObject()->className();
+        EXPECT_EQ(hints.decorations & 0x60u, 0u) << dialog->metaObject()->className();
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        dialog->hide();
+    }
+    // The about box has neither caption nor title-bar buttons: no title bar at all.
+    p.splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.splash.get(), trqtest::WaitMs));
+    EXPECT_EQ(XFrameHints(p.splash.get()).decorations, 0u);
+    p.splash->hide();
     p.Close();
 }
 
@@ -237,28 +352,29 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTest::qWait(400); // the first cubes land
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs)); // the first cubes land
     m.Game().Score = 20;
     m.ShowScore();
-    FillWithoutLines(m.Game());
+    trqtest::FillWithoutLines(m.Game().Board);
 
-    bool tableShown = false;
-    OnNextModal([&](QWidget *w) {
-        ASSERT_EQ(w, p.name.get());
-        QTest::keyClicks(p.name->edName, QStringLiteral("Dee"));
-        QTest::keyClick(p.name->edName, Qt::Key_Return);
-        OnNextModal([&](QWidget *table) {
-            EXPECT_EQ(table, p.scores.get());
+    const trqtest::TModalDriver nameAsked(
+        [&](QWidget *) {
+            QTest::keyClicks(p.name->edName, QStringLiteral("Dee"));
+            QTest::keyClick(p.name->edName, Qt::Key_Return);
+        },
+        trqtest::Is(p.name.get()));
+    const trqtest::TModalDriver tableShown(
+        [&](QWidget *table) {
             EXPECT_EQ(p.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
             EXPECT_TRUE(m.Game().Board.OccupiedCount() == CellCount) << "shown over the full board";
-            tableShown = true;
-            ClickOk(table);
-        }, p.name.get());
-    });
+            trqtest::ClickFirstButton(table);
+        },
+        trqtest::Is(p.scores.get()));
     ASSERT_TRUE(m.act_run->isEnabled());
     m.act_run->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
 
-    EXPECT_TRUE(tableShown);
+    EXPECT_TRUE(nameAsked.Done());
     EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20}));
     EXPECT_EQ(p.scores->TopList[2].name, "Cid");
     EXPECT_EQ(m.Game().Board.OccupiedCount(), 0);
@@ -281,10 +397,10 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
     m.Game().MoveDone = true;
     const QString file = p.Path(QStringLiteral("game.sav"));
-    const QString refusal = MessageOf([&] { m.SaveGameFile(file); });
+    const QString refusal = trqtest::MessageOf([&] { m.SaveGameFile(file); });
     EXPECT_EQ(refusal, m.translator->GetString(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_FALSE(QFile::exists(file));
 
@@ -307,7 +423,6 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     EXPECT_EQ(n.lbDigiScore->text(), QString::number(score));
     EXPECT_TRUE(n.act_run->isEnabled());
     // On screen: a landed cube's centre carries its colour.
-    QTest::qWait(100);
     const QImage frame = n.Scene->grabFramebuffer();
     int checked = 0;
     for (int x = 1; x <= 6 && !checked; ++x)
@@ -344,34 +459,60 @@ TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Mine]\nx=1\n");
     }
-    bool asked = false;
-    QTimer guard; // answers any question that would otherwise hold the test
-    guard.setInterval(20);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked = true;
-            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->done(QMessageBox::Ok);
-        }
-    });
-    guard.start();
-    OnNextModal([&](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
-    });
+    // Answers a question about replacing the file, should one come, so the test cannot hang on it.
+    const trqtest::TModalDriver asked([](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); },
+                                      trqtest::IsA<QMessageBox>());
+    const trqtest::TModalDriver saved(
+        [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
+        },
+        trqtest::IsA<QFileDialog>());
     p.main->act_saveExecute();
-    guard.stop();
 
-    EXPECT_FALSE(asked);
+    EXPECT_TRUE(saved.Done());
+    EXPECT_FALSE(asked.Done());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.startsWith("[Mine]\nx=1\n"));
     EXPECT_TRUE(text.contains("Cell666V=0"));
+    p.Close();
+}
+
+// Enter in the file dialog's name field closed the dialog and left the name
+// completer's list floating over the 3-D view.
+TEST(SavedGame, TheNameCompleterClosesWithTheFileDialog)
+{
+    Program p;
+    p.Start();
+    for (const char *name : {"game1.sav", "game2.sav"})
+        trqtest::WriteBytes(p.Path(QString::fromLatin1(name)), "[Total]\nScore=0\n");
+    QWidget *popup = nullptr;
+    const trqtest::TModalDriver open(
+        [&](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit && edit->completer());
+            popup = edit->completer()->popup();
+            // As a player would: the folder's files are listed before the name is typed.
+            auto *files = w->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            ASSERT_TRUE(files);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) >= 2; }, trqtest::WaitMs));
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w, trqtest::WaitMs));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("game1.sav"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, trqtest::WaitMs));
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        trqtest::IsA<QFileDialog>());
+    p.main->act_openExecute();
+    ASSERT_TRUE(open.Done());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(p.main->OpenDialog->isVisible());
+    EXPECT_FALSE(popup->isVisible());
     p.Close();
 }
 
@@ -405,6 +546,102 @@ TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
     p.Close();
 }
 
+namespace {
+
+// A language file whose every text is an image of a fifo: shown as rich text,
+// Qt would open the fifo while painting and wait for ever for a writer.
+void WriteHostileLanguage(const Program &p)
+{
+    const QString fifo = p.Path(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const std::string img = "<img src=\"" + fifo.toStdString() + "\">";
+    std::string text = "[Strings]\r\nLanguageName=Hostile\r\n0=" + img + " %s\r\n";
+    for (const char *n : {"1", "2", "3"})
+        text += std::string(n) + "=" + img + "\r\n";
+    text += "[TfmMain]\r\nSelf=" + img + "\r\n";
+    for (const char *n : {"act_new", "act_open", "act_save", "act_run", "act_undo", "act_info", "act_help", "act_exit",
+                          "act_language", "act_topscores", "lbTime", "lbScore", "GroupBox1", "GroupBox3"})
+        text += std::string(n) + "=" + img + "~" + img + "\r\n";
+    text += "[TfmTopScores]\r\nSelf=" + img + "~" + img + "\r\nButton1=" + img + "~" + img + "\r\nlvScores=" + img +
+            "|" + img + "|" + img + "\r\n";
+    text += "[TfmEdName]\r\nSelf=" + img + "\r\nbtOK=" + img + "~" + img + "\r\nedName=~" + img + "\r\n";
+    text += "[TfmSplash]\r\nSelf=" + img + "\r\nbtOK=" + img + "~" + img + "\r\nLabel1=" + img + "~" + img + "\r\n";
+    trqtest::WriteBytes(p.Path(QStringLiteral("Language/Hostile.lng")), text);
+}
+
+} // namespace
+
+// Every text of a language file is shown as the text it is: painting the
+// windows, a tooltip and a message must not open the fifo an image tag names.
+TEST(Hostile, MarkupInLanguageTextsIsShownAsPlainText)
+{
+    Program p;
+    WriteHostileLanguage(p);
+    p.WriteSettings("[Language]\nName=Hostile\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    ASSERT_EQ(m.translator->CurrentLanguage(), QStringLiteral("Hostile"));
+    EXPECT_TRUE(m.lbLevel->text().startsWith(QStringLiteral("<img src=")));
+    for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
+                       static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
+        EXPECT_FALSE(w->grab().isNull());
+        if (w != p.main.get())
+            w->hide();
+    }
+    // The hint of a toolbar button, as hovering shows it.
+    QWidget *exitButton = m.ToolBar1->widgetForAction(m.act_exit);
+    QToolTip::showText(exitButton->mapToGlobal(QPoint(5, 5)), m.act_exit->toolTip(), exitButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, trqtest::WaitMs));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;img")));
+    QToolTip::hideText();
+    const QString shown = trqtest::MessageOf([&] { m.ShowMessage(m.translator->GetString(1)); });
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("<img src=")));
+    p.Close();
+}
+
+// The real program started with that language answers a click on Exit and
+// writes its settings.
+TEST(Hostile, TheProgramWithMarkupInItsLanguageStillAnswers)
+{
+    Program p;
+    WriteHostileLanguage(p);
+    p.WriteSettings("[Language]\nName=Hostile\n[System]\nWindow_Left=40\nWindow_Top=30\n");
+    const QString exe = p.Path(QStringLiteral("trilliqube"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRQ_GAME_EXE), exe));
+    QProcess game;
+    game.start(exe, {});
+    ASSERT_TRUE(game.waitForStarted(trqtest::WaitMs));
+    const auto xdotool = [](const QStringList &args) {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), args);
+        x.waitForFinished(trqtest::WaitMs);
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    };
+    // The start-up step has run once the window stands at the stored place.
+    QString window;
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(game.processId())})
+                         .section(QLatin1Char('\n'), 0, 0);
+            return !window.isEmpty() &&
+                   xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Position: 40,30"));
+        },
+        trqtest::WaitMs);
+    EXPECT_TRUE(placed);
+    // Exit is the first button of the toolbar, at the window's top left.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("62"), QStringLiteral("52"), QStringLiteral("click"),
+             QStringLiteral("1")});
+    const bool ended = game.waitForFinished(trqtest::WaitMs);
+    if (!ended)
+        game.kill();
+    ASSERT_TRUE(ended) << "the program no longer answers";
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Language, "Hostile");
+}
+
 TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
 {
     const TFixedVersionInfo game(TRQ_GAME_EXE);
@@ -415,17 +652,17 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
     Program p;
     p.Start();
     QString shown;
-    OnNextModal([&](QWidget *w) {
+    const trqtest::TModalDriver about([&](QWidget *w) {
         shown = p.splash->lb_version->text();
         TkvURLLabel *link = p.splash->kvURLLabel2;
         const QColor before = link->palette().color(QPalette::WindowText);
         QTest::mouseMove(link, link->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(link->Hovered(), 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->Hovered(); }, trqtest::WaitMs));
         EXPECT_NE(link->palette().color(QPalette::WindowText), before);
         EXPECT_EQ(link->Target(), QStringLiteral("http://www.trilliqube.example.org"));
         EXPECT_TRUE(p.splash->kvURLLabel1->Target().startsWith(QStringLiteral("mailto:")));
-        ClickOk(w);
-    });
+        trqtest::ClickFirstButton(w);
+    }, trqtest::Is(p.splash.get()));
     p.main->act_info->trigger();
     EXPECT_EQ(shown.toStdString(), VersionText(TFixedVersionInfo(QCoreApplication::applicationFilePath().toStdString())));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("version 1.0.0  build ")));
@@ -457,6 +694,45 @@ void ExpectTextsFit(QWidget *window, const QString &language)
 
 } // namespace
 
+// The file dialogs, the version line and the file filter stayed English in
+// every language.
+TEST(Languages, QtsOwnDialogsAndTheComposedTextsFollowTheLanguageAtOnce)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    m.translator->SetLanguage(QStringLiteral("German"));
+    {
+        const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
+        m.act_infoExecute();
+    }
+    EXPECT_TRUE(p.splash->lb_version->text().startsWith(QStringLiteral("Version 1.0.0  Build ")))
+        << p.splash->lb_version->text().toStdString();
+
+    QString german, english;
+    QStringList filters;
+    const trqtest::TModalDriver save(
+        [&](QWidget *w) {
+            auto *dialog = static_cast<QFileDialog *>(w);
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+            ASSERT_NE(label, nullptr);
+            german = label->text();
+            filters = dialog->nameFilters();
+            m.translator->SetLanguage(QStringLiteral("English")); // while the dialog is open
+            EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != german; }, trqtest::WaitMs));
+            english = label->text();
+            dialog->reject();
+        },
+        trqtest::IsA<QFileDialog>());
+    m.act_saveExecute();
+    ASSERT_TRUE(save.Done());
+    EXPECT_EQ(german.remove(QLatin1Char('&')), QStringLiteral("Dateiname:"));
+    EXPECT_EQ(english.remove(QLatin1Char('&')), QStringLiteral("File name:"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Gespeichertes Spiel (*.sav)")});
+    EXPECT_EQ(m.SaveDialog->nameFilters(), QStringList{QStringLiteral("save game (*.sav)")});
+    p.Close();
+}
+
 TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
 {
     Program p;
@@ -464,12 +740,15 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
     const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
     for (const QString &language : p.main->translator->LanguageList()) {
         p.main->translator->SetLanguage(language);
-        OnNextModal([&](QWidget *w) { ClickOk(w); });
-        p.main->act_infoExecute(); // fills the version text
+        {
+            const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
+            p.main->act_infoExecute(); // fills the version text
+        }
+        EXPECT_LT(p.splash->lb_version->geometry().right(), p.splash->btOK->x()) << language.toStdString();
         for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
                            static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
             w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
             ExpectTextsFit(w, language);
             if (!shots.isEmpty())
                 w->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(
@@ -488,7 +767,7 @@ TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
     p.main->translator->SetLanguage(QStringLiteral("German"));
     p.scores->Button1->setText(QStringLiteral("changed meanwhile"));
     p.scores->setWindowTitle(QString());
-    OnNextModal([&](QWidget *w) { ClickOk(w); });
+    const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.scores.get()));
     p.main->act_topscores->trigger();
     EXPECT_EQ(p.scores->Button1->text(),
               p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
@@ -524,7 +803,6 @@ TEST(Screens, GameInProgress)
             break;
         }
     }
-    QTest::qWait(100);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
 
     const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -538,9 +816,49 @@ TEST(Screens, GameInProgress)
     for (int i = 0; i < 10; ++i)
         move(QEvent::MouseMove, at += QPoint(-6, -2), Qt::LeftButton);
     move(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    QTest::qWait(100);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
     p.Close();
+}
+
+// F1 without a desktop program for HTML pages did nothing visible, and a
+// language without its own page had no help at all.
+TEST(Commands, HelpWithoutADesktopProgramShowsThePageInTheProgram)
+{
+    // A desktop that knows no program for anything.
+    trqtest::TTempDir desktop;
+    const QByteArray empty = desktop.Root().toUtf8();
+    const char *vars[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER"};
+    QList<QByteArray> saved;
+    for (const char *v : vars) {
+        saved.append(qgetenv(v));
+        qputenv(v, std::strcmp(v, "BROWSER") == 0 ? QByteArray() : empty);
+    }
+    Program p;
+    trqtest::WriteBytes(p.Path(QStringLiteral("Language/Esperanto.lng")), "[Strings]\r\nLanguageName=Esperanto\r\n");
+    p.Start();
+    const struct {
+        const char *language, *page;
+    } cases[] = {{"German", "German.html"}, {"Esperanto", "English.html"}, {"English", "English.html"}};
+    for (const auto &c : cases) {
+        p.main->translator->SetLanguage(QString::fromLatin1(c.language));
+        p.main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.main.get(), trqtest::WaitMs));
+        QTest::keyClick(p.main.get(), Qt::Key_F1);
+        QTextBrowser *browser = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                browser = p.main->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"));
+                return browser && browser->isVisible();
+            },
+            trqtest::WaitMs))
+            << c.language;
+        EXPECT_TRUE(browser->source().path().endsWith(QLatin1String(c.page))) << c.language;
+        EXPECT_FALSE(browser->toPlainText().isEmpty());
+        browser->close();
+    }
+    p.Close();
+    for (int i = 0; i < int(std::size(vars)); ++i)
+        qputenv(vars[i], saved[i]);
 }
 
 TEST(Commands, HelpPathStaysInsideTheHelpFolder)
@@ -551,10 +869,7 @@ TEST(Commands, HelpPathStaysInsideTheHelpFolder)
     p.Close();
 }
 
-int main(int argc, char **argv)
-{
+static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+    return std::make_unique<TApplication>(argc, argv);
+});

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -160,6 +161,28 @@ TEST_F(FormsTest, CaptionsAndHintsSplitAtTilde)
     EXPECT_EQ(form_.edName->toolTip(), "Type your name");
     // Menu items in a popup menu belong to the main window.
     EXPECT_EQ(form_.pop0->text(), "Renamed");
+}
+
+// Markup in a language file once reached Qt as rich text: an image tag made it
+// open the named file (a fifo: for ever) while painting.
+TEST_F(FormsTest, MarkupInCaptionsAndHintsStaysPlainText)
+{
+    WriteBytes(tmp_.Path("mk.lng"), "[Strings]\r\nLanguageName=Markup\r\n[TfmTest]\r\n"
+                                    "lbTime=<b>bold</b>~<img src=\"x.png\"> & <i>hint</i>||line\r\n"
+                                    "pcPages=<u>One</u>~<img src=\"y.png\">\r\n");
+    translator_.ListLanguages();
+    translator_.SetLanguage("Markup");
+    translator_.TranslateForm(&form_);
+    EXPECT_EQ(form_.lbTime->text(), "<b>bold</b>");
+    EXPECT_EQ(form_.lbTime->textFormat(), Qt::PlainText);
+    // Qt takes a tooltip that looks like markup as rich text: it must read as the hint itself.
+    const auto shown = [](const QString &tip) {
+        QTextDocument doc;
+        doc.setHtml(tip);
+        return doc.toPlainText();
+    };
+    EXPECT_EQ(shown(form_.lbTime->toolTip()), "<img src=\"x.png\"> & <i>hint</i>\nline");
+    EXPECT_EQ(shown(form_.pages->tabToolTip(0)), "<img src=\"y.png\">");
 }
 
 TEST_F(FormsTest, ListViewsAndPagesTakeOneItemEachAndEmptyTheRest)

@@ -2,6 +2,7 @@
 // input events from inside their modal loops.
 #include "storage/udEdName.h"
 #include "storage/unTopScores.h"
+#include "tests/support/modal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-// Runs action once, from inside dialog's exec(), when it is the modal window.
-void WhenModal(QDialog *dialog, std::function<void()> action)
+// Runs action from inside dialog's exec(), once it is the modal window.
+auto WhenModal(QDialog *dialog, std::function<void()> action)
 {
-    auto *timer = new QTimer(dialog);
-    auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (QApplication::activeModalWidget() == dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        } else if (++*polls > 2000) { // never shown: end the waiting modal loop instead of hanging
-            timer->stop();
-            ADD_FAILURE() << "dialog never became modal";
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    });
-    timer->start(5);
+    return std::make_unique<trqtest::TModalDriver>([action](QWidget *) { action(); }, trqtest::Is(dialog));
 }
 
 QStringList Row(const TfmTopScores &top, int n)
@@ -56,7 +43,7 @@ TEST(HighScoreWindows, TypedNameAndEnterEnterTheList)
     TfmEdName nameDialog;
     TfmTopScores top;
     top.SetTopList(Distinct());
-    WhenModal(&nameDialog, [&] {
+    const auto named = WhenModal(&nameDialog, [&] {
         EXPECT_EQ(nameDialog.focusWidget(), nameDialog.edName);
         QTest::keyClicks(nameDialog.edName, "Zo");
         QTest::sendKeyEvent(QTest::Click, nameDialog.edName, Qt::Key_Ediaeresis, QString::fromUtf8("ë"), Qt::NoModifier);
@@ -66,7 +53,7 @@ TEST(HighScoreWindows, TypedNameAndEnterEnterTheList)
         QTest::keyRelease(nameDialog.edName, Qt::Key_Return);
     });
     QStringList sixth, fifth, seventh;
-    WhenModal(&top, [&] {
+    const auto shown = WhenModal(&top, [&] {
         fifth = Row(top, 5);
         sixth = Row(top, 6);
         seventh = Row(top, 7);
@@ -87,9 +74,10 @@ TEST(HighScoreWindows, NextGameOffersTheNameAndAnyCloseKeepsIt)
     TfmEdName nameDialog;
     TfmTopScores top;
     auto finish = [&](int score, std::function<void()> inName) {
-        WhenModal(&nameDialog, inName);
-        WhenModal(&top, [&] { QTest::mouseClick(top.Button1, Qt::LeftButton); });
+        const auto named = WhenModal(&nameDialog, inName);
+        const auto shown = WhenModal(&top, [&] { QTest::mouseClick(top.Button1, Qt::LeftButton); });
         top.FinishGame(nameDialog, 2, score);
+        EXPECT_TRUE(named->Done() && shown->Done());
     };
 
     finish(0, [&] { nameDialog.close(); }); // nothing typed: an empty name, and 0 does not enter a fresh list
@@ -130,7 +118,7 @@ TEST(HighScoreWindows, NamesAndFixedLayout)
     EXPECT_EQ(top.minimumSize(), top.maximumSize());
     EXPECT_EQ(top.size(), QSize(365, 373));
     nameDialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nameDialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nameDialog, trqtest::WaitMs));
     EXPECT_EQ(nameDialog.pos(), QPoint(274, 237));
     nameDialog.hide();
 
@@ -145,10 +133,3 @@ TEST(HighScoreWindows, NamesAndFixedLayout)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

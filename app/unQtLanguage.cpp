@@ -1,0 +1,31 @@
+#include "app/unQtLanguage.h"
+
+#include "i18n/kvFileUtils.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+TQtLanguage::TQtLanguage() = default;
+
+TQtLanguage::~TQtLanguage()
+{
+    if (FTranslator)
+        QCoreApplication::removeTranslator(FTranslator.get());
+}
+
+void TQtLanguage::Switch(const QString &locale)
+{
+    if (FTranslator) {
+        QCoreApplication::removeTranslator(FTranslator.get());
+        FTranslator.reset();
+    }
+    // The code comes from a language file and becomes part of a file name.
+    if (locale.isEmpty() || !kv::IsSafeLanguageName(locale))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    FTranslator = std::move(translator);
+}

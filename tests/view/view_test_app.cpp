@@ -1,0 +1,9 @@
+// The viewer's tests need the surface format the program sets before its
+// application exists.
+#include "tests/support/qt_test_main.h"
+#include "view/unScene.h"
+
+static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
+    QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
+    return std::make_unique<QApplication>(argc, argv);
+});
