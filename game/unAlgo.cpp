@@ -187,9 +187,19 @@ bool TGame::DropNewCubes()
 
 void TGame::ResetBoard()
 {
+    ResetCounters();
+    ResetCells();
+}
+
+void TGame::ResetCounters()
+{
     Level = 1;
     Score = 0;
     Turns = 0;
+}
+
+void TGame::ResetCells()
+{
     for (TCell &c : Board.Cells) {
         c.Selected = false;
         c.Occupied = false;
@@ -201,9 +211,11 @@ void TGame::New()
 {
     if (FShutDown)
         return;
-    ResetBoard();
+    // The commands change before the board, as the rules order New's steps.
+    ResetCounters();
     FHost.EnableNext(true);
     FHost.EnableUndo(false);
+    ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
     FHost.ShowLevel();

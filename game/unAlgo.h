@@ -150,7 +150,9 @@ public:
 
     void GenerateColors();
     bool DropNewCubes();
-    void ResetBoard(); // the board part of New's reset
+    void ResetBoard(); // New's reset: counters, then cells
+    void ResetCounters(); // level 1, score and turns 0
+    void ResetCells();    // every cell empty, not selected, in EmptyColor
 
     void New();
     void Next();

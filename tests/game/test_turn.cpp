@@ -67,6 +67,29 @@ TEST_F(Turn, NewDropsSixCubesThatFallOneCellPerFiftyMs)
     EXPECT_EQ(game.Board.OccupiedCount(), 6);
 }
 
+TEST_F(Turn, NewEnablesTheCommandsBeforeItEmptiesTheBoard)
+{
+    StartEmpty();
+    game.Score = 9;
+    Put(game.Board, 2, 1, 2, clRed);
+    host.UndoEnabled = true;
+    int occupiedAtEnableNext = -1, occupiedAtEnableUndo = -1, scoreAtEnableNext = -1;
+    host.OnEvent = [&](const std::string &op) {
+        if (op == "EnableNext(1)")
+            occupiedAtEnableNext = game.Board.OccupiedCount(), scoreAtEnableNext = game.Score;
+        if (op == "EnableUndo(0)")
+            occupiedAtEnableUndo = game.Board.OccupiedCount();
+    };
+    game.New();
+    EXPECT_EQ(scoreAtEnableNext, 0) << "the counters are reset first";
+    EXPECT_EQ(occupiedAtEnableNext, 1) << "the board is reset after the commands";
+    EXPECT_EQ(occupiedAtEnableUndo, 1);
+    ASSERT_GE(host.Records.size(), 3u);
+    EXPECT_EQ(host.Records[0].op, "EnableNext(1)");
+    EXPECT_EQ(host.Records[1].op, "EnableUndo(0)");
+    EXPECT_EQ(host.Records[2].op, "ShowBoard");
+}
+
 TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
 {
     game.New();
