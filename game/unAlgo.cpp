@@ -240,6 +240,13 @@ void TGame::Next()
 {
     if (FShutDown)
         return;
+    struct TRunning {
+        int &count;
+        explicit TRunning(int &c) : count(c) { ++count; }
+        ~TRunning() { --count; }
+    } running(FNextsRunning);
+    // Undo is disabled below; a copy from before this Next is never used again.
+    FUndoValid = false;
     FHost.HideTargetArrow();
     MoveDone = false;
     FHost.EnableNext(false);
@@ -315,9 +322,25 @@ void TGame::GameOver()
     FHost.ScrollTimer().Stop();
 }
 
+void TGame::TakeUndoCopy()
+{
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+    UndoBoard = Board;
+    FUndoValid = true;
+}
+
+void TGame::BoardChangedByTurn()
+{
+    if (!NextRunning() || !FUndoValid)
+        return;
+    FUndoValid = false;
+    FHost.EnableUndo(false);
+}
+
 void TGame::Undo()
 {
-    if (FShutDown)
+    if (FShutDown || !FUndoValid)
         return;
     Board = UndoBoard;
     FHost.HideTargetArrow();
@@ -338,7 +361,9 @@ void TGame::GameTimerTimer()
 
 void TGame::ScrollTimerTimer()
 {
-    if (!GravityStep(Board))
+    if (GravityStep(Board))
+        BoardChangedByTurn();
+    else
         FHost.ScrollTimer().Stop();
     FHost.ShowBoard();
 }
@@ -351,6 +376,7 @@ void TGame::DeleteTimerTimer()
         for (TCell &c : Board.Cells)
             if (c.DeleteMark)
                 c.Occupied = false;
+        BoardChangedByTurn();
         FHost.ShowBoard();
         FHost.ScrollTimer().Start();
     } else {

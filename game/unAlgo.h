@@ -158,6 +158,14 @@ public:
     void Next();
     void Undo();
 
+    // The pick-up's copy for Undo: every Selected flag cleared, then the whole
+    // board copied. A removal or a fall during a Next's waits makes a copy
+    // taken in those waits stale (Undo is disabled and refuses it), so that
+    // Undo never brings back cubes the turn has removed and scored.
+    void TakeUndoCopy();
+    bool UndoCopyValid() const { return FUndoValid; }
+    bool NextRunning() const { return FNextsRunning > 0; }
+
     void GameTimerTimer();
     void ScrollTimerTimer();
     void DeleteTimerTimer();
@@ -177,11 +185,15 @@ private:
     // Marks, scores and starts removing the lines on the board; false if none.
     bool StartRemovalWave();
     void GameOver();
+    // The turn cycle changed the board during a Next's waits.
+    void BoardChangedByTurn();
 
     TGameHost &FHost;
     std::mt19937 FRng;
     int FProgress = 100;
     bool FShutDown = false;
+    bool FUndoValid = true;
+    int FNextsRunning = 0;
 };
 
 // Level reached after a number of ended turns: Turns div 30 + 1, truncating.

@@ -126,9 +126,7 @@ void TMoves::PickUp(const TCellRef &g)
         FView.ShowMessage(2);
         return;
     }
-    for (TCell &c : FGame.Board.Cells)
-        c.Selected = false;
-    FGame.UndoBoard = FGame.Board;
+    FGame.TakeUndoCopy();
     FGame.Board(g.X, g.Y, g.Z).Selected = true;
     ArrowVisible = true;
     FView.ArrowChanged();

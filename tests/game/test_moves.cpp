@@ -211,3 +211,43 @@ TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
     EXPECT_EQ(view.blinks[0].first, (TCellRef{4, 1, 4}));
     EXPECT_FALSE(game.FlashPhase);
 }
+
+// A move made while a Next waits holds for the next turn; Undo may take back
+// only that move, never a removal or fall the turn made after the pick-up.
+TEST_F(Moves, UndoOfAMoveDuringNextsWaitsNeverBringsRemovedCubesBack)
+{
+    struct Case {
+        std::int64_t pickAt;
+        bool undoKept;
+    };
+    // The line flashes until 2500 and is removed then; the fall that the
+    // removal starts finds nothing to move at 2550 and the turn ends there.
+    for (const Case c : {Case{1000, false}, Case{2520, true}}) {
+        game.ResetBoard();
+        game.MoveDone = false;
+        for (int x = 1; x <= 3; ++x)
+            Put(x, 1, 1, clRed);
+        Put(5, 1, 5, clBlue);
+        SteerTo(6, 6); // column (6, 1)
+        const std::int64_t start = host.Clock.Now();
+        host.Clock.At(start + c.pickAt, [&] {
+            moves.Press(TCellRef{5, 1, 5});
+            moves.Press(std::nullopt);
+        });
+        game.Next();
+        ASSERT_TRUE(game.MoveDone) << "pick at " << c.pickAt;
+        EXPECT_EQ(host.UndoEnabled, c.undoKept) << "pick at " << c.pickAt;
+        const TBoard after = game.Board;
+        game.Undo();
+        for (int x = 1; x <= 3; ++x)
+            EXPECT_FALSE(game.Board(x, 1, 1).Occupied) << "the removed line stays removed; pick at " << c.pickAt;
+        if (c.undoKept) {
+            EXPECT_TRUE(game.Board(5, 1, 5).Occupied) << "the move is taken back";
+            EXPECT_FALSE(game.MoveDone);
+        } else {
+            EXPECT_EQ(game.Board, after) << "a stale copy is refused";
+            EXPECT_TRUE(game.MoveDone);
+        }
+        EXPECT_EQ(game.Score, 3) << "scored once";
+    }
+}
