@@ -382,6 +382,7 @@ void TGame::DeleteTimerTimer()
     } else {
         ++DeleteTicks;
         FlashPhase = !FlashPhase;
+        FRemovalWhite = FlashPhase;
         FHost.ShowDeleteFlash();
     }
 }

@@ -140,6 +140,10 @@ public:
     bool FlashPhase = false;
     int DeleteTicks = 0;
 
+    // A removal is flashing and its last flash tick painted the marked cubes
+    // white: every repaint of the board keeps them so until the next tick.
+    bool RemovalFlashOn() const { return DeleteTicks > 0 && FRemovalWhite; }
+
     int Progress() const { return FProgress; }
     void SetProgress(int value); // clamps to 0..100
 
@@ -193,6 +197,7 @@ private:
     int FProgress = 100;
     bool FShutDown = false;
     bool FUndoValid = true;
+    bool FRemovalWhite = false;
     int FNextsRunning = 0;
 };
 

@@ -108,11 +108,13 @@ QSurfaceFormat TScene::DefaultFormat()
 void TScene::ShowBoard()
 {
     bool changed = false;
+    const bool flashOn = FGame.RemovalFlashOn();
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
-        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != cell.Color;
+        const TColor color = flashOn && cell.DeleteMark ? clWhite : cell.Color;
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color;
         FCubeVisible[i] = cell.Occupied;
-        FCubeColor[i] = cell.Color;
+        FCubeColor[i] = color;
     }
     if (changed) {
         FCubesDirty = true;

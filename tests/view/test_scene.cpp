@@ -199,6 +199,30 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
 }
 
+TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
+{
+    Put(1, 1, 6, clRed);
+    Put(2, 1, 6, clRed);
+    Put(3, 1, 6, clRed);
+    ASSERT_TRUE(FindLines(game.Board).found);
+    scene.ShowBoard();
+    game.FlashPhase = false;
+    game.DeleteTimerTimer(); // first flash tick: white
+    ASSERT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    SteerToFrontColumn(2); // every step shows the board again
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    ExpectLitCube(Frame(), CellPoint(2, 1, 6), clWhite);
+    game.DeleteTimerTimer(); // second tick: own colours, and they stay too
+    Hover({80, 440});
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
+    game.DeleteTimerTimer();
+    game.DeleteTimerTimer();
+    game.DeleteTimerTimer(); // removal
+    game.Board(1, 1, 6) = TCell{false, false, true, true, clBlue}; // a cube later standing in a marked cell
+    scene.ShowBoard();
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clBlue) << "no flash once the removal is over";
+}
+
 TEST_F(SceneTest, PointerStepsTheTargetAndPlacesTheArrow)
 {
     Put(3, 1, 6, clRed);
