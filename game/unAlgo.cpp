@@ -129,9 +129,9 @@ int TurnPeriod(int level)
 
 TGame::TGame(TGameHost &host) : FHost(host)
 {
-    FHost.GameTimer().OnTimer = [this] { GameTimerTimer(); };
-    FHost.ScrollTimer().OnTimer = [this] { ScrollTimerTimer(); };
-    FHost.DeleteTimer().OnTimer = [this] { DeleteTimerTimer(); };
+    FHost.GameTimer().Connect(FLife, [this] { GameTimerTimer(); });
+    FHost.ScrollTimer().Connect(FLife, [this] { ScrollTimerTimer(); });
+    FHost.DeleteTimer().Connect(FLife, [this] { DeleteTimerTimer(); });
     Randomize();
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 
 // 0x00BBGGRR, as the colours of the settings and saved-game files are written.
@@ -193,6 +194,9 @@ private:
     void BoardChangedByTurn();
 
     TGameHost &FHost;
+    // Timer handlers hold only a weak link to this: the game may go before or
+    // after the host whose timers call it. The destructor never touches the host.
+    std::shared_ptr<void> FLife = std::make_shared<int>(0);
     std::mt19937 FRng;
     int FProgress = 100;
     bool FShutDown = false;

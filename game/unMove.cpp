@@ -21,7 +21,7 @@ bool IsCovered(const TBoard &board, const TCellRef &cell)
 TMoves::TMoves(TGame &game, TMoveView &view, TTimer &flashTimer)
     : FGame(game), FView(view), FFlash(flashTimer)
 {
-    FFlash.OnTimer = [this] { FlashTimerTimer(); };
+    FFlash.Connect(FLife, [this] { FlashTimerTimer(); });
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "game/unAlgo.h"
 
+#include <memory>
 #include <optional>
 
 struct TCellRef {
@@ -64,6 +65,7 @@ private:
     TGame &FGame;
     TMoveView &FView;
     TTimer &FFlash;
+    std::shared_ptr<void> FLife = std::make_shared<int>(0); // see TGame
 };
 
 // Highest occupied layer of column (x, z), 0 when the column is empty.

@@ -1,9 +1,11 @@
 // The turn cycle on the simulated clock: every time below is in simulated ms.
 #include "game/unAlgo.h"
+#include "game/unMove.h"
 #include "game/unSimHost.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -302,4 +304,59 @@ TEST(Score, StopsAtTheLargestValueInsteadOfWrapping)
         game.Board(x, 1, 1).Occupied = true, game.Board(x, 1, 1).Color = clRed;
     game.Next();
     EXPECT_EQ(game.Score, 2147483647);
+}
+
+// Owners and timers destroyed in either order: nothing may reach a dead object
+// (AddressSanitizer reports any such access).
+TEST(Lifetime, GameAndMovesGoneBeforeTheirTimersTickNothing)
+{
+    TSimHost host;
+    TSimTimer flash(host.Clock, "FlashTimer", FlashPeriod);
+    {
+        struct : TMoveView {
+            void SetCubeVisible(const TCellRef &, bool) override {}
+            void ArrowChanged() override {}
+            void ShowMessage(int) override {}
+        } view;
+        TGame game(host);
+        TMoves moves(game, view, flash);
+        game.New();
+        moves.Press(TCellRef{1, 6, 1}); // may miss the cubes; the blink is started by hand then
+        flash.Start();
+    }
+    host.Clock.RunUntil(5000);
+    EXPECT_TRUE(flash.Enabled());
+    EXPECT_TRUE(host.GameTimer().Enabled());
+}
+
+TEST(Lifetime, HostGoneBeforeTheGame)
+{
+    auto host = std::make_unique<TSimHost>();
+    auto game = std::make_unique<TGame>(*host);
+    game->New();
+    host.reset();
+    game.reset();
+}
+
+TEST(Lifetime, ClockAndTimerGoInEitherOrder)
+{
+    {
+        TSimClock clock;
+        int ticks = 0;
+        {
+            TSimTimer timer(clock, "T", 10);
+            timer.OnTimer = [&] { ++ticks; };
+            timer.Start();
+            clock.RunUntil(25);
+        }
+        clock.RunUntil(100);
+        EXPECT_EQ(ticks, 2);
+        EXPECT_FALSE(clock.Step()) << "a destroyed timer is no longer pending";
+    }
+    auto clock = std::make_unique<TSimClock>();
+    TSimTimer timer(*clock, "T", 10);
+    timer.Start();
+    clock.reset();
+    timer.Stop();
+    timer.Start();
 }
