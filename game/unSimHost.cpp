@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 TSimTimer::TSimTimer(TSimClock &clock, std::string name, int interval)
     : TTimer(interval), FClock(clock.FState), FName(std::move(name))
@@ -113,9 +114,10 @@ void TSimHost::FinishGame()
 
 void TSimHost::ProcessEvents()
 {
-    // A waiting Next only calls this while a timer it waits for is armed, so a
-    // step always finds something to run.
-    Clock.Step();
+    // A wait on a timer that can never tick (stopped elsewhere is fine, but
+    // enabled with period 0) would spin here for ever: fail loudly instead.
+    if (!Clock.Step())
+        throw std::logic_error("waiting for a timer that never ticks");
     if (OnEvent)
         OnEvent("ProcessEvents");
 }

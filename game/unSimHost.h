@@ -89,6 +89,8 @@ public:
     void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
     void ResetView() override { Log("ResetView"); }
     void FinishGame() override;
+    // Runs the next due step of the clock; throws std::logic_error when nothing
+    // is pending, which only a wait on an enabled timer of period 0 can meet.
     void ProcessEvents() override;
 
     TTimer &GameTimer() override { return FGameTimer; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -192,6 +193,13 @@ TEST_F(Turn, LevelNinetyFourTurnClockNeverTicks)
     EXPECT_EQ(host.GameTimer().Interval(), 0);
     host.Clock.RunUntil(host.Clock.Now() + 10'000'000);
     EXPECT_EQ(game.Turns, 93 * 30) << "only Next ends a turn from level 94 on";
+}
+
+TEST_F(Turn, WaitOnATimerThatNeverTicksFailsInsteadOfSpinning)
+{
+    StartEmpty();
+    host.ScrollTimer().SetInterval(0);
+    EXPECT_THROW(game.Next(), std::logic_error);
 }
 
 TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
