@@ -1,6 +1,9 @@
 // Soak player: plays whole games on the simulated clock with random legal moves
 // made through the same pointer operations as the mouse (steer, Ctrl+click
 // pick-up and drop), and checks the game's invariants after every host event.
+// The invariants are worked out here from what the player sees (turns counted
+// from the host's operations, the level and the fall rule written out again),
+// never by calling the game's own functions.
 //
 //   soak --games N --seed S [--verbose]
 //
@@ -58,6 +61,8 @@ public:
         FGame.New();
         FInNew = false;
         FPrevScore = 0;
+        FTurnsSeen = 0;
+        FLevel = 1;
         FPrevBoard = FGame.Board;
         while (FHost.FinishedGames == finished) {
             // Let some of the turn pass; the clock may end it by itself.
@@ -140,7 +145,7 @@ private:
             return; // the game just ended
         if (!Grounded(FGame.Board))
             Violation("a cube floats after Next");
-        if (FGame.Level != LevelForTurns(FGame.Turns))
+        if (FGame.Level != FTurnsSeen / 30 + 1)
             Violation("level is not turns div 30 + 1");
     }
 
@@ -161,9 +166,45 @@ private:
         return n;
     }
 
+    // Gravity moves a cube at most one cell per tick and keeps the order of a
+    // column's cubes: in a column whose count did not change, the k-th cube
+    // from the bottom stands at most one layer below where it stood.
+    bool FellAtMostOneCell(const TBoard &before, const TBoard &now) const
+    {
+        for (int x = 1; x <= BoardSize; ++x)
+            for (int z = 1; z <= BoardSize; ++z) {
+                int was[BoardSize], is[BoardSize], nw = 0, ni = 0;
+                for (int y = 1; y <= BoardSize; ++y) {
+                    if (before(x, y, z).Occupied)
+                        was[nw++] = y;
+                    if (now(x, y, z).Occupied)
+                        is[ni++] = y;
+                }
+                if (nw != ni)
+                    continue; // a move, a drop or a removal changed this column
+                for (int k = 0; k < nw; ++k)
+                    if (is[k] < was[k] - 1)
+                        return false;
+            }
+        return true;
+    }
+
     void Check(const std::string &op)
     {
         const TBoard &b = FGame.Board;
+        // A Next begins by hiding the arrow and disabling itself; Undo hides the
+        // arrow too but never touches the Next command.
+        if (op == "EnableNext(0)" && FLastOp == "HideTargetArrow")
+            ++FTurnsSeen;
+        FLastOp = op;
+        if (op == "ShowLevel" && !FInNew) {
+            const int level = FTurnsSeen / 30 + 1;
+            if (FGame.Level != level)
+                Violation("level is not turns div 30 + 1");
+            if (FGame.Turns != FTurnsSeen)
+                Violation("turn count differs from the Nexts seen");
+            FLevel = level;
+        }
         int selected = 0;
         for (const TCell &c : b.Cells)
             selected += c.Selected ? 1 : 0;
@@ -176,7 +217,8 @@ private:
                 Violation("score fell");
             else if (gained > 0) {
                 const int count = DeleteMarked(b);
-                if (gained != FGame.Level * count)
+                // At the level of the turn being ended: the new one comes after all waves.
+                if (gained != FLevel * count)
                     Violation("score grew by something else than level x count");
                 ++Waves;
                 Removed += count;
@@ -191,6 +233,8 @@ private:
             const int now = b.OccupiedCount();
             if (FInNew && now == 0) {
                 // New's reset
+            } else if (now == before && !FellAtMostOneCell(FPrevBoard, b)) {
+                Violation("a cube fell more than one cell in one step");
             } else if (now > before) {
                 if (now - before > 6 || now - before > TopFree(FPrevBoard))
                     Violation("more cubes appeared than a drop brings");
@@ -219,6 +263,9 @@ private:
     bool FInNew = false;
     int FPrevScore = 0;
     int FFinishedSeen = 0;
+    int FTurnsSeen = 0;
+    int FLevel = 1; // the level the player was shown last
+    std::string FLastOp;
     TBoard FPrevBoard;
     int FPointerX = 0, FPointerY = 0;
 };

@@ -121,9 +121,15 @@ TEST_F(Turn, LineIsFlashedFourTimesRemovedAtTwoAndAHalfSecondsAndScored)
     Put(game.Board, 3, 1, 1, clRed);
     Put(game.Board, 3, 2, 1, clBlue); // falls after the removal
 
+    std::vector<bool> phases;
+    host.OnEvent = [&](const std::string &op) {
+        if (op == "ShowDeleteFlash")
+            phases.push_back(game.FlashPhase);
+    };
     game.Next();
 
     EXPECT_EQ(host.TimesOf("ShowDeleteFlash"), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false})) << "each flash tick toggles the phase";
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.Board.OccupiedCount(), 1) << "a turn that removed lines drops no new cubes";
     EXPECT_TRUE(game.Board(3, 1, 1).Occupied);
@@ -155,6 +161,23 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
     EXPECT_EQ(game.Turns, 30);
     EXPECT_EQ(game.Level, 2);
     EXPECT_EQ(host.GameTimer().Interval(), 8100);
+}
+
+TEST_F(Turn, LevelAndTurnPeriodChangeAfterEveryThirtiethTurn)
+{
+    struct Case {
+        int turnsBefore;
+        int level, period;
+    };
+    const Case cases[] = {{0, 1, 9000}, {28, 1, 9000}, {29, 2, 8100}, {58, 2, 8100}, {59, 3, 7290}, {299, 11, 3138}};
+    for (const Case &c : cases) {
+        StartEmpty();
+        game.Turns = c.turnsBefore;
+        game.Level = 7; // whatever the level was, it follows from the turns
+        game.Next();
+        EXPECT_EQ(game.Level, c.level) << "Next number " << c.turnsBefore + 1;
+        EXPECT_EQ(host.GameTimer().Interval(), c.period) << "Next number " << c.turnsBefore + 1;
+    }
 }
 
 TEST_F(Turn, CrossingLinesScoreFiveTimesLevel)
