@@ -40,7 +40,9 @@ void TViewControl::Orbit(double pitchDeg, double turnDeg)
 
 void TViewControl::Zoom(double ratio)
 {
-    FCamera = {FCamera.x * ratio, FCamera.y * ratio, FCamera.z * ratio};
+    const double d = Distance();
+    const double r = std::clamp(d * ratio, MinDistance, MaxDistance) / d;
+    FCamera = {FCamera.x * r, FCamera.y * r, FCamera.z * r};
 }
 
 TViewControl::TAction TViewControl::MouseMove(TInputSet set, int x, int y)

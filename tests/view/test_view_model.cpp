@@ -272,6 +272,24 @@ TEST_F(ViewControl, ZoomInThenOutRestoresTheDistance)
     EXPECT_NEAR(view.Distance(), std::sqrt(10.0), 1e-6);
 }
 
+TEST_F(ViewControl, ZoomStopsShortOfTheTargetAndOfInfinity)
+{
+    struct TCase {
+        int dx; // each event: dx across and 1 down
+        double limit;
+    };
+    for (const TCase c : {TCase{1, TViewControl::MinDistance}, TCase{-1, TViewControl::MaxDistance}}) {
+        TViewControl v;
+        v.MouseMove(0, 0, 0);
+        for (int i = 1; i <= 10000; ++i)
+            v.MouseMove(Input::Right, i * c.dx, i);
+        EXPECT_NEAR(v.Distance(), c.limit, 1e-9);
+        EXPECT_NEAR(v.Camera().z / v.Camera().y, 3.0, 1e-9) << "the direction is kept";
+        v.MouseMove(Input::Right, 10000 * c.dx - c.dx, 10001);
+        EXPECT_NE(v.Distance(), c.limit) << "and the way back is open";
+    }
+}
+
 TEST_F(ViewControl, HeldKeysOrTwoButtonsDoNothingButTrackThePointer)
 {
     const TInputSet sets[] = {
