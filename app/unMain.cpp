@@ -267,11 +267,6 @@ void TfmMain::FinishGame()
         FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score);
 }
 
-void TfmMain::ProcessEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // --- start-up and shutdown ---------------------------------------------------
 
 void TfmMain::inilang()
@@ -349,7 +344,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
             // The window still closes; the player is told what was not kept.
             ShowMessage(QString::fromUtf8(e.what()));
         }
-        // A Next waiting for its animations returns without its remaining steps.
+        // A Next waiting for its animations is dropped without its remaining steps.
         FGame->Shutdown();
     }
     event->accept();

@@ -1,6 +1,6 @@
 // The main window: toolbar, 3-D view, side panel, the commands and the five
 // timers. It is the host of the game model: the model reports through the
-// TGameHost operations below and waits through ProcessEvents.
+// TGameHost operations below; its turn goes on from the timers' ticks.
 #pragma once
 
 #include "game/unAlgo.h"
@@ -55,7 +55,6 @@ public:
     void EnableUndo(bool on) override;
     void ResetView() override;
     void FinishGame() override;
-    void ProcessEvents() override;
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }
     TTimer &DeleteTimer() override { return FDeleteTimer; }

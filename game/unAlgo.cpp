@@ -230,23 +230,15 @@ void TGame::New()
     FHost.ScrollTimer().Start();
 }
 
-void TGame::WaitWhileRunning(TTimer &timer)
-{
-    while (timer.Enabled() && !FShutDown)
-        FHost.ProcessEvents();
-}
-
 void TGame::Next()
 {
     if (FShutDown)
         return;
-    struct TRunning {
-        int &count;
-        explicit TRunning(int &c) : count(c) { ++count; }
-        ~TRunning() { --count; }
-    } running(FNextsRunning);
-    // Undo is disabled below; a copy from before this Next is never used again.
-    FUndoValid = false;
+    BeginNext(false);
+}
+
+void TGame::BeginNext(bool byTurnClock)
+{
     FHost.HideTargetArrow();
     MoveDone = false;
     FHost.EnableNext(false);
@@ -257,41 +249,84 @@ void TGame::Next()
     // A saved game may hold any count; it stops at the largest instead of wrapping.
     if (Turns < INT_MAX)
         ++Turns;
+    // Undo is disabled above; a copy from before this Next is never used again.
+    FUndoValid = false;
+    FTurnEnds.push_back({TPhase::FirstWaves, false, byTurnClock});
+    Resume();
+}
 
-    // First the lines already on the board (typically the player's move). Each
-    // wave waits only for the removal before it, not for the fall it starts.
-    bool scored = false;
-    for (;;) {
-        WaitWhileRunning(FHost.DeleteTimer());
-        if (FShutDown)
-            return;
-        if (!StartRemovalWave())
+void TGame::Resume()
+{
+    // A step's host call (the game-over hand-off is modal) may run ticks and
+    // commands that come back here: the running loop picks up what they left.
+    if (FResuming)
+        return;
+    FResuming = true;
+    while (!FTurnEnds.empty() && !FShutDown) {
+        const std::size_t index = FTurnEnds.size() - 1;
+        TTurnEnd turn = FTurnEnds[index];
+        bool waiting = false;
+        const bool ended = Advance(turn, waiting);
+        if (FShutDown || index >= FTurnEnds.size())
             break;
-        scored = true;
-    }
-
-    if (!scored) {
-        if (!DropNewCubes()) {
-            GameOver();
-            return;
+        FTurnEnds[index] = turn;
+        if (ended) {
+            FTurnEnds.erase(FTurnEnds.begin() + static_cast<std::ptrdiff_t>(index));
+            if (turn.ByTurnClock) {
+                SetProgress(100);
+                FHost.ShowProgress();
+            }
+        } else if (waiting && FTurnEnds.size() == index + 1) {
+            break;
         }
-        GenerateColors();
     }
-    FHost.ShowBoard();
-    FHost.ScrollTimer().Start();
+    FResuming = false;
+}
 
-    // Then falls and the lines they complete, until the board is still.
-    for (;;) {
-        WaitWhileRunning(FHost.ScrollTimer());
-        if (FShutDown)
-            return;
-        if (!StartRemovalWave())
-            break;
-        WaitWhileRunning(FHost.DeleteTimer());
-        if (FShutDown)
-            return;
+bool TGame::Advance(TTurnEnd &turn, bool &waiting)
+{
+    switch (turn.Phase) {
+    case TPhase::FirstWaves:
+        // Each wave waits only for the removal before it, not for the fall it starts.
+        if ((waiting = FHost.DeleteTimer().Enabled()))
+            return false;
+        if (StartRemovalWave())
+            turn.Scored = true;
+        else
+            turn.Phase = TPhase::Drop;
+        return false;
+    case TPhase::Drop:
+        if (!turn.Scored) {
+            if (!DropNewCubes()) {
+                GameOver();
+                return true;
+            }
+            GenerateColors();
+        }
+        FHost.ShowBoard();
+        FHost.ScrollTimer().Start();
+        turn.Phase = TPhase::FallWaves;
+        return false;
+    case TPhase::FallWaves:
+        if ((waiting = FHost.ScrollTimer().Enabled()))
+            return false;
+        if (!StartRemovalWave()) {
+            LevelUpdate();
+            return true;
+        }
+        turn.Phase = TPhase::FallRemoval;
+        return false;
+    case TPhase::FallRemoval:
+        if ((waiting = FHost.DeleteTimer().Enabled()))
+            return false;
+        turn.Phase = TPhase::FallWaves;
+        return false;
     }
+    return true;
+}
 
+void TGame::LevelUpdate()
+{
     FHost.GameTimer().SetInterval(TurnPeriod(LevelForTurns(Turns)));
     Level = LevelForTurns(Turns);
     FHost.ShowLevel();
@@ -352,11 +387,10 @@ void TGame::GameTimerTimer()
 {
     SetProgress(FProgress - 10);
     FHost.ShowProgress();
-    if (FProgress != 0)
-        return;
-    Next();
-    SetProgress(100);
-    FHost.ShowProgress();
+    if (FProgress == 0 && !FShutDown)
+        BeginNext(true); // the gauge is refilled when that Next has ended
+    else
+        Resume();
 }
 
 void TGame::ScrollTimerTimer()
@@ -366,6 +400,7 @@ void TGame::ScrollTimerTimer()
     else
         FHost.ScrollTimer().Stop();
     FHost.ShowBoard();
+    Resume();
 }
 
 void TGame::DeleteTimerTimer()
@@ -385,6 +420,7 @@ void TGame::DeleteTimerTimer()
         FRemovalWhite = FlashPhase;
         FHost.ShowDeleteFlash();
     }
+    Resume();
 }
 
 void TGame::StartLoadedGame()
@@ -404,6 +440,7 @@ void TGame::StartLoadedGame()
 void TGame::Shutdown()
 {
     FShutDown = true;
+    FTurnEnds.clear();
     FHost.GameTimer().Stop();
     FHost.ScrollTimer().Stop();
     FHost.DeleteTimer().Stop();

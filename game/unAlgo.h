@@ -6,8 +6,9 @@
 // cells runs X outermost, then Y, then Z innermost; the storage order is the
 // same. Off-board positions read as empty, so walks stop at the walls.
 //
-// The model never touches a window: it reports through TGameHost and waits for
-// time to pass through TGameHost::ProcessEvents. Timers live in the host.
+// The model never touches a window: it reports through TGameHost, and timers
+// live in the host. A turn's end (Next) is a state machine that the timers'
+// ticks resume: nothing here runs an event loop.
 #pragma once
 
 #include "game/unTimer.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 // 0x00BBGGRR, as the colours of the settings and saved-game files are written.
 using TColor = std::uint32_t;
@@ -116,8 +118,6 @@ public:
     virtual void ResetView() = 0;
     // Game-over hand-off: name entry and high-score table, modal; returns when closed.
     virtual void FinishGame() = 0;
-    // Dispatches what is pending, blocking until something is (never a busy loop).
-    virtual void ProcessEvents() = 0;
 
     virtual TTimer &GameTimer() = 0;
     virtual TTimer &ScrollTimer() = 0;
@@ -160,6 +160,9 @@ public:
     void ResetCells();    // every cell empty, not selected, in EmptyColor
 
     void New();
+    // Ends the turn. Its first steps run at once; the rest waits for the
+    // removal and fall animations and goes on from the timers' ticks, while
+    // every other command and the player's move stay available.
     void Next();
     void Undo();
 
@@ -169,7 +172,8 @@ public:
     // Undo never brings back cubes the turn has removed and scored.
     void TakeUndoCopy();
     bool UndoCopyValid() const { return FUndoValid; }
-    bool NextRunning() const { return FNextsRunning > 0; }
+    // A Next has begun and not yet ended (it waits for its animations).
+    bool NextRunning() const { return !FTurnEnds.empty(); }
 
     void GameTimerTimer();
     void ScrollTimerTimer();
@@ -178,15 +182,34 @@ public:
     // After a load: level from turns, fresh turn clock, board and labels shown.
     void StartLoadedGame();
 
-    // The host is going away: stops the timers so that any waiting Next returns
-    // at its next check and runs none of its remaining steps.
+    // The host is going away: stops the timers and drops any waiting Next
+    // without its remaining steps.
     void Shutdown();
     bool IsShutDown() const { return FShutDown; }
 
     TGameHost &Host() { return FHost; }
 
 private:
-    void WaitWhileRunning(TTimer &timer);
+    // Where a waiting Next goes on: the steps of the rules' Next between two waits.
+    enum class TPhase {
+        FirstWaves,  // the lines already on the board, each after the removal before it
+        Drop,        // new cubes, unless the first waves scored; then the fall starts
+        FallWaves,   // after each fall: the lines it completed
+        FallRemoval, // the removal of such a line, then the next fall
+    };
+    struct TTurnEnd {
+        TPhase Phase = TPhase::FirstWaves;
+        bool Scored = false;         // the first waves removed something: no drop
+        bool ByTurnClock = false;    // begun by the 10th tick: refill the gauge at the end
+    };
+    void BeginNext(bool byTurnClock);
+    // Runs the innermost waiting Next as far as it can go; a Next begun during
+    // another's wait runs to its end first, then the outer one goes on, as if
+    // the inner had run inside the outer's wait.
+    void Resume();
+    // One step of a Next: true when it ended, false when it must wait.
+    bool Advance(TTurnEnd &turn, bool &waiting);
+    void LevelUpdate();
     // Marks, scores and starts removing the lines on the board; false if none.
     bool StartRemovalWave();
     void GameOver();
@@ -202,7 +225,8 @@ private:
     bool FShutDown = false;
     bool FUndoValid = true;
     bool FRemovalWhite = false;
-    int FNextsRunning = 0;
+    std::vector<TTurnEnd> FTurnEnds; // waiting Nexts, innermost last
+    bool FResuming = false;
 };
 
 // Level reached after a number of ended turns: Turns div 30 + 1, truncating.

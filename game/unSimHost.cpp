@@ -112,14 +112,14 @@ void TSimHost::FinishGame()
         OnFinishGame();
 }
 
-void TSimHost::ProcessEvents()
+void TSimHost::RunWhile(const std::function<bool()> &condition)
 {
-    // A wait on a timer that can never tick (stopped elsewhere is fine, but
-    // enabled with period 0) would spin here for ever: fail loudly instead.
-    if (!Clock.Step())
-        throw std::logic_error("waiting for a timer that never ticks");
-    if (OnEvent)
-        OnEvent("ProcessEvents");
+    while (condition()) {
+        if (!Clock.Step())
+            throw std::logic_error("waiting for a timer that never ticks");
+        if (OnEvent)
+            OnEvent("Step");
+    }
 }
 
 std::vector<std::int64_t> TSimHost::TimesOf(const std::string &op) const

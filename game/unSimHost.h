@@ -89,9 +89,6 @@ public:
     void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
     void ResetView() override { Log("ResetView"); }
     void FinishGame() override;
-    // Runs the next due step of the clock; throws std::logic_error when nothing
-    // is pending, which only a wait on an enabled timer of period 0 can meet.
-    void ProcessEvents() override;
 
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }
@@ -107,6 +104,12 @@ public:
     std::function<void()> OnFinishGame;
     // Called after every operation and every clock step; used by invariant checkers.
     std::function<void(const std::string &op)> OnEvent;
+
+    // Steps the clock as long as the condition holds (for example while a Next
+    // waits for its animations). Throws std::logic_error when the condition
+    // still holds but nothing is pending, as when a turn waits on an enabled
+    // timer of period 0: such a wait would never end.
+    void RunWhile(const std::function<bool()> &condition);
 
     // Times of the records whose op equals op.
     std::vector<std::int64_t> TimesOf(const std::string &op) const;

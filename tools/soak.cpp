@@ -74,6 +74,7 @@ public:
             if (Chance(90)) {
                 if (FHost.NextEnabled) {
                     FGame.Next();
+                    FinishNext();
                     AfterNext();
                 }
             } else {
@@ -100,7 +101,13 @@ private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
-    void RunFor(std::int64_t ms) { FHost.Clock.RunUntil(FHost.Clock.Now() + ms); }
+    // Lets time pass; a Next that the turn clock begins meanwhile is run to its end.
+    void RunFor(std::int64_t ms)
+    {
+        FHost.Clock.RunUntil(FHost.Clock.Now() + ms);
+        FinishNext();
+    }
+    void FinishNext() { FHost.RunWhile([this] { return FGame.NextRunning(); }); }
 
     void Violation(const char *what)
     {

@@ -375,6 +375,51 @@ TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
     p.Close();
 }
 
+// Open and Save given while a Next flashes a line act at once: the turn's
+// animations wait on the timers, not in a loop of their own.
+TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    m.Game().New();
+    QTRY_VERIFY_WITH_TIMEOUT(!m.ScrollTimer().Enabled(), 5000); // the first cubes have landed
+    m.Game().Score = 40;
+    const QString file = p.Path(QStringLiteral("before.sav"));
+    ASSERT_TRUE(m.SaveGameFile(file));
+    const TBoard saved = m.Game().Board;
+
+    m.Game().Score = 0;
+    for (int x = 1; x <= 3; ++x)
+        m.Game().Board(x, 6, 1) = TCell{false, false, false, true, clRed}; // a line in the air
+    m.DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
+    m.act_run->trigger();
+    ASSERT_TRUE(m.Game().NextRunning());
+    ASSERT_EQ(m.lbDigiScore->text(), QStringLiteral("3"));
+
+    const auto choose = [&](const QString &path) {
+        OnNextModal([path](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    choose(file);
+    m.act_open->trigger();
+    EXPECT_TRUE(m.Game().NextRunning()) << "the Next still waits";
+    EXPECT_EQ(m.lbDigiScore->text(), QStringLiteral("40")) << "the loaded game is shown at once";
+    for (int i = 0; i < CellCount; ++i)
+        ASSERT_EQ(m.Game().Board.Cells[i].Occupied, saved.Cells[i].Occupied) << "cell " << i;
+
+    const QString during = p.Path(QStringLiteral("during.sav"));
+    choose(during);
+    m.act_save->trigger();
+    EXPECT_TRUE(m.Game().NextRunning());
+    EXPECT_TRUE(QFile::exists(during)) << "written at once";
+    p.Close();
+}
+
 TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
 {
     Program p;
@@ -510,8 +555,10 @@ TEST(Screens, GameInProgress)
     TfmMain &m = *p.main;
     m.Game().Seed(7);
     m.Game().New();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         m.Game().Next();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.Game().NextRunning(), 20000);
+    }
     // Steer to a column, then pick the top cube of the front row's middle column.
     TScene &scene = *m.Scene;
     scene.Moves().Steer(100, 300, 0);

@@ -235,6 +235,7 @@ TEST_F(Moves, UndoOfAMoveDuringNextsWaitsNeverBringsRemovedCubesBack)
             moves.Press(std::nullopt);
         });
         game.Next();
+        host.RunWhile([&] { return game.NextRunning(); });
         ASSERT_TRUE(game.MoveDone) << "pick at " << c.pickAt;
         EXPECT_EQ(host.UndoEnabled, c.undoKept) << "pick at " << c.pickAt;
         const TBoard after = game.Board;

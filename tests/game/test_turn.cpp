@@ -45,6 +45,16 @@ protected:
         game.ResetBoard();
         host.Records.clear();
     }
+    // Next's later steps run from the timers' ticks: let the clock run until it has ended.
+    void RunTurn()
+    {
+        host.RunWhile([&] { return game.NextRunning(); });
+    }
+    void NextToEnd()
+    {
+        game.Next();
+        RunTurn();
+    }
     TSimHost host;
     TGame game{host};
 };
@@ -100,6 +110,7 @@ TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
     EXPECT_EQ(game.Turns, 0);
     EXPECT_EQ(game.Progress(), 10);
     host.Clock.RunUntil(100000);
+    RunTurn();
     EXPECT_EQ(game.Turns, 1);
     ASSERT_EQ(host.TimesOf("HideTargetArrow"), std::vector<std::int64_t>{100000});
     EXPECT_EQ(host.GameTimer().Interval(), 9000);
@@ -126,7 +137,7 @@ TEST_F(Turn, LineIsFlashedFourTimesRemovedAtTwoAndAHalfSecondsAndScored)
         if (op == "ShowDeleteFlash")
             phases.push_back(game.FlashPhase);
     };
-    game.Next();
+    NextToEnd();
 
     EXPECT_EQ(host.TimesOf("ShowDeleteFlash"), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
     EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false})) << "each flash tick toggles the phase";
@@ -153,7 +164,7 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
     Put(game.Board, 2, 1, 1, clBlue);
     Put(game.Board, 3, 1, 1, clBlue);
 
-    game.Next();
+    NextToEnd();
 
     EXPECT_EQ(game.Score, 6) << "two waves of three, both at level 1";
     EXPECT_EQ(host.TimesOf("ShowScore"), (std::vector<std::int64_t>{0, 2700}));
@@ -174,7 +185,7 @@ TEST_F(Turn, LevelAndTurnPeriodChangeAfterEveryThirtiethTurn)
         StartEmpty();
         game.Turns = c.turnsBefore;
         game.Level = 7; // whatever the level was, it follows from the turns
-        game.Next();
+        NextToEnd();
         EXPECT_EQ(game.Level, c.level) << "Next number " << c.turnsBefore + 1;
         EXPECT_EQ(host.GameTimer().Interval(), c.period) << "Next number " << c.turnsBefore + 1;
     }
@@ -190,7 +201,7 @@ TEST_F(Turn, CrossingLinesScoreFiveTimesLevel)
     Put(game.Board, 3, 1, 1, clLime);
     Put(game.Board, 2, 1, 2, clLime);
     Put(game.Board, 2, 1, 3, clLime);
-    game.Next();
+    NextToEnd();
     EXPECT_EQ(game.Score, 15);
 }
 
@@ -199,6 +210,7 @@ TEST_F(Turn, NextDuringNewsFallDropsAtOnceAndWaitsForTheLanding)
     game.New();
     host.Clock.At(100, [&] { game.Next(); });
     host.Clock.RunUntil(100);
+    RunTurn();
     EXPECT_EQ(game.Turns, 1);
     EXPECT_TRUE(Grounded(game.Board));
     EXPECT_FALSE(host.ScrollTimer().Enabled());
@@ -210,7 +222,7 @@ TEST_F(Turn, LevelNinetyFourTurnClockNeverTicks)
 {
     StartEmpty();
     game.Turns = 93 * 30 - 1;
-    game.Next();
+    NextToEnd();
     EXPECT_EQ(game.Level, 94);
     EXPECT_TRUE(host.GameTimer().Enabled());
     EXPECT_EQ(host.GameTimer().Interval(), 0);
@@ -222,7 +234,8 @@ TEST_F(Turn, WaitOnATimerThatNeverTicksFailsInsteadOfSpinning)
 {
     StartEmpty();
     host.ScrollTimer().SetInterval(0);
-    EXPECT_THROW(game.Next(), std::logic_error);
+    game.Next();
+    EXPECT_THROW(RunTurn(), std::logic_error);
 }
 
 TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
@@ -263,7 +276,7 @@ TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
         EXPECT_FALSE(host.NextEnabled);
     };
 
-    game.Next();
+    NextToEnd();
 
     EXPECT_TRUE(checked);
     EXPECT_EQ(host.FinishedGames, 1);
@@ -289,6 +302,7 @@ TEST_F(Turn, NewAndNextStartedInsideAWaitingNextRunToTheEndFirst)
         innerDone = host.Clock.Now();
     });
     host.Clock.RunUntil(100);
+    RunTurn();
 
     ASSERT_GE(innerDone, 120);
     EXPECT_EQ(game.Turns, 1) << "New reset the count; only the inner Next counted";
@@ -307,6 +321,7 @@ TEST_F(Turn, ShutdownEndsAWaitingNextWithoutItsRemainingSteps)
     host.Clock.At(100, [&] { game.Next(); });
     host.Clock.At(150, [&] { game.Shutdown(); });
     host.Clock.RunUntil(100);
+    RunTurn();
     EXPECT_FALSE(host.ScrollTimer().Enabled());
     EXPECT_FALSE(host.GameTimer().Enabled());
     EXPECT_FALSE(host.NextEnabled) << "the interrupted Next did not re-enable the command";
@@ -320,6 +335,7 @@ TEST(Score, TurnCountStopsAtTheLargestValueInsteadOfWrapping)
     game.Turns = 2147483647; // from a hand-edited saved game
     game.StartLoadedGame();
     game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
     EXPECT_EQ(game.Turns, 2147483647);
     EXPECT_EQ(game.Level, 2147483647 / 30 + 1);
 }
@@ -334,6 +350,7 @@ TEST(Score, StopsAtTheLargestValueInsteadOfWrapping)
     for (int x = 1; x <= 3; ++x)
         game.Board(x, 1, 1).Occupied = true, game.Board(x, 1, 1).Color = clRed;
     game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
     EXPECT_EQ(game.Score, 2147483647);
 }
 

@@ -6,8 +6,6 @@
 #include "view/unQtTimer.h"
 #include "view/unScene.h"
 
-#include <QCoreApplication>
-
 class TSceneHost : public TGameHost {
 public:
     TScene *Scene = nullptr;
@@ -23,7 +21,6 @@ public:
     void EnableUndo(bool on) override { UndoEnabled = on; }
     void ResetView() override { Scene->ResetView(); }
     void FinishGame() override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }

@@ -314,6 +314,7 @@ TEST_F(SceneTest, NextRemovesTheLineTheMoveMadeAndScoresIt)
     ASSERT_TRUE(game.Board(3, 1, 6).Occupied);
 
     game.Next(); // flashes and removes the line on the real timers
+    ASSERT_TRUE(WaitFor([&] { return !game.NextRunning(); }));
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.Board.OccupiedCount(), 0); // a scoring turn drops no new cubes
     for (int x = 1; x <= 3; ++x) {
