@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/unAlgo.h"
+#include "game/unMove.h"
 #include "view/unQtTimer.h"
 
 #include <QMainWindow>
@@ -27,7 +28,7 @@ class TfmSplash;
 class TfmTopScores;
 class TkvTranslator;
 
-class TfmMain : public QMainWindow, public TGameHost {
+class TfmMain : public QMainWindow, public TGameHost, private TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -102,12 +103,21 @@ private:
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
     QString SettingsPath() const;
+    // TMoveView: the moves report to the scene and, for refusals, to the player.
+    void SetCubeVisible(const TCellRef &cell, bool visible) override;
+    void ArrowChanged() override;
+    void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     TQtTimer FScrollTimer{ScrollPeriod};
     TQtTimer FGameTimer{FirstTurnPeriod};
     TQtTimer FDeleteTimer{DeletePeriod};
+    TQtTimer FFlashTimer{FlashPeriod};
     std::unique_ptr<TGame> FGame;
+    // The player's move: owned here, driven by the scene's pointer signals (or
+    // any other input), drawn by the scene from a read-only view.
+    std::unique_ptr<TMoves> FMoves;
+    TPointerSteps FPointer;
     TfmSplash *FSplash = nullptr;
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;

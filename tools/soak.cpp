@@ -127,7 +127,7 @@ private:
                 FPointerX += FMoves.TargetX < tx ? 20 : -20;
             else
                 FPointerY += FMoves.TargetZ < tz ? -20 : 20;
-            FMoves.Steer(FPointerX, FPointerY, 0);
+            SteerByPointer(FMoves, FPointer, FPointerX, FPointerY, 0);
         }
     }
 
@@ -265,6 +265,7 @@ private:
     TNullView FView;
     TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
     TMoves FMoves{FGame, FView, FFlash};
+    TPointerSteps FPointer;
     std::mt19937 FRng;
     bool FVerbose;
     bool FInNew = false;

@@ -71,11 +71,10 @@ std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name, bool geom
 
 } // namespace
 
-TScene::TScene(TGame &game, QWidget *parent)
+TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
     : QOpenGLWidget(parent),
       FGame(game),
-      FFlashTimer(FlashPeriod),
-      FMoves(game, *this, FFlashTimer),
+      FMoves(moves),
       FCubeInst(QOpenGLBuffer::VertexBuffer),
       FArrowInst(QOpenGLBuffer::VertexBuffer)
 {
@@ -155,7 +154,7 @@ void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
     update();
 }
 
-void TScene::ArrowChanged()
+void TScene::ShowArrow()
 {
     // An index still 0 names no column; the arrow then stands off the board, as
     // CellPos gives it, and is hidden unless a cube was picked that early.
@@ -166,11 +165,6 @@ void TScene::ArrowChanged()
     FArrowVisible = FMoves.ArrowVisible;
     FArrowColor = FMoves.ArrowColor;
     update();
-}
-
-void TScene::ShowMessage(int textNumber)
-{
-    emit messageRequested(textNumber);
 }
 
 QMatrix4x4 TScene::ViewProjection() const
@@ -474,7 +468,7 @@ void TScene::mouseMoveEvent(QMouseEvent *event)
         update();
         break;
     case TViewControl::TAction::Steer:
-        FMoves.Steer(p.x(), p.y(), FView.Yaw);
+        emit hovered(p.x(), p.y());
         break;
     case TViewControl::TAction::None:
         break;
@@ -488,5 +482,5 @@ void TScene::mousePressEvent(QMouseEvent *event)
     if (InputSet(event->buttons(), event->modifiers(), doubleClick) != (Input::Ctrl | Input::Left))
         return;
     const TPickResult hit = Pick(event->position().toPoint());
-    FMoves.Press(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
+    emit ctrlClicked(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
 }

@@ -12,11 +12,13 @@ double Length(const TVec3 &v)
 std::array<bool, WallCount> WallsForYaw(int yaw)
 {
     std::array<bool, WallCount> shown{};
+    // The wall on the side the camera looks from stands between it and the box.
+    const TSide side = SideForYaw(yaw);
     shown[static_cast<int>(TWall::Down)] = true;
-    shown[static_cast<int>(TWall::Front)] = !(yaw > -45 && yaw < 45);
-    shown[static_cast<int>(TWall::Left)] = !(yaw > -135 && yaw < -45);
-    shown[static_cast<int>(TWall::Right)] = !(yaw > 45 && yaw < 135);
-    shown[static_cast<int>(TWall::Back)] = !((yaw > 135 && yaw < 200) || (yaw > -200 && yaw < -135));
+    shown[static_cast<int>(TWall::Front)] = side != TSide::Front;
+    shown[static_cast<int>(TWall::Left)] = side != TSide::Left;
+    shown[static_cast<int>(TWall::Right)] = side != TSide::Right;
+    shown[static_cast<int>(TWall::Back)] = side != TSide::Back;
     return shown;
 }
 

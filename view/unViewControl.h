@@ -6,6 +6,7 @@
 // within -59..59; the camera's angle from straight up is atan 3 + Pitch.
 #pragma once
 
+#include "game/unMove.h"
 #include "view/unGeometry.h"
 
 #include <array>

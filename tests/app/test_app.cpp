@@ -561,24 +561,25 @@ TEST(Screens, GameInProgress)
     }
     // Steer to a column, then pick the top cube of the front row's middle column.
     TScene &scene = *m.Scene;
-    scene.Moves().Steer(100, 300, 0);
-    scene.Moves().Steer(120, 280, 0);
-    scene.Moves().Steer(140, 260, 0);
+    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
+        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, keys);
+        QApplication::sendEvent(&scene, &e);
+    };
+    for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
+        move(QEvent::MouseMove, at, Qt::NoButton);
     for (int x = 3; x <= 6; ++x) {
         const int h = ColumnHeight(m.Game().Board, x, 6);
         if (h) {
-            scene.Moves().Press(TCellRef{x, h, 6});
+            const QPoint at = scene.ProjectCell(x, h, 6).toPoint();
+            move(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
+            move(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ControlModifier);
             break;
         }
     }
     QTest::qWait(100);
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
 
-    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
-        QApplication::sendEvent(&scene, &e);
-    };
     QPoint at(300, 250);
     move(QEvent::MouseMove, at, Qt::NoButton);
     move(QEvent::MouseButtonPress, at, Qt::LeftButton);

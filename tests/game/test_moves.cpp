@@ -32,17 +32,20 @@ protected:
     void SteerTo(int tx, int tz)
     {
         px = 100, py = 400;
-        moves.Steer(px, py, 0); // first step: (1, 1)
+        Steer(px, py, 0); // first step: (1, 1)
         for (int i = 1; i < tx; ++i)
-            moves.Steer(px += 20, py, 0);
+            Steer(px += 20, py, 0);
         for (int i = 1; i < tz; ++i)
-            moves.Steer(px, py -= 20, 0);
+            Steer(px, py -= 20, 0);
         ASSERT_EQ(moves.TargetX, tx);
         ASSERT_EQ(moves.TargetZ, tz);
     }
+    // A pointer move with no button, as the viewer reports it.
+    void Steer(int x, int y, int yaw) { SteerByPointer(moves, pointer, x, y, yaw); }
     TSimHost host;
     TGame game{host};
     TRecordingView view;
+    TPointerSteps pointer;
     TSimTimer flash{host.Clock, "FlashTimer", FlashPeriod};
     TMoves moves{game, view, flash};
     int px = 0, py = 0;
@@ -52,20 +55,20 @@ protected:
 
 TEST_F(Moves, FirstPointerMoveStepsBothIndicesIntoTheBoard)
 {
-    moves.Steer(19, 19, 0);
+    Steer(19, 19, 0);
     EXPECT_EQ(moves.TargetX, 1);
     EXPECT_EQ(moves.TargetZ, 1) << "a step down from 0 is clamped to the front row";
-    EXPECT_EQ(moves.StepMouseX, 19);
+    EXPECT_EQ(pointer.StepMouseX, 19);
 }
 
 TEST_F(Moves, OneStepPerEventAndTheNextNeedsTwentyMorePixels)
 {
-    moves.Steer(100, 100, 0);
-    moves.Steer(200, 100, 0);
+    Steer(100, 100, 0);
+    Steer(200, 100, 0);
     EXPECT_EQ(moves.TargetX, 2);
-    moves.Steer(219, 100, 0);
+    Steer(219, 100, 0);
     EXPECT_EQ(moves.TargetX, 2);
-    moves.Steer(220, 100, 0);
+    Steer(220, 100, 0);
     EXPECT_EQ(moves.TargetX, 3);
 }
 
@@ -83,14 +86,35 @@ TEST_F(Moves, StepDirectionFollowsTheSideTheCameraLooksFrom)
     };
     for (const Case &c : cases) {
         moves.TargetX = moves.TargetZ = 3;
-        moves.StepMouseX = moves.StepMouseY = 300;
-        moves.Steer(300 + c.dx, 300 + c.dy, c.yaw);
+        pointer.StepMouseX = pointer.StepMouseY = 300;
+        Steer(300 + c.dx, 300 + c.dy, c.yaw);
         EXPECT_EQ(moves.TargetX, c.targetX) << "yaw " << c.yaw;
         EXPECT_EQ(moves.TargetZ, c.targetZ) << "yaw " << c.yaw;
         if (c.yaw == 45) {
-            EXPECT_EQ(moves.StepMouseX, 300) << "no mapping at a corner: nothing recorded";
+            EXPECT_EQ(pointer.StepMouseX, 300) << "no mapping at a corner: nothing recorded";
         }
     }
+}
+
+// Any input source can make the move: steps and presses, no pointer at all.
+TEST_F(Moves, StepsWithoutAPointerMakeTheMoveAsSeenFromTheCamerasSide)
+{
+    Put(2, 1, 2, clAqua);
+    moves.StepTarget(1, 1, TSide::Front); // from 0: clamped into the front left column
+    ASSERT_EQ(moves.TargetX, 1);
+    ASSERT_EQ(moves.TargetZ, 1);
+    moves.Press(TCellRef{2, 1, 2});
+    moves.StepTarget(1, 0, TSide::Left); // seen from the left, right on the screen is towards the front
+    EXPECT_EQ(moves.TargetZ, 1);
+    moves.StepTarget(0, 1, TSide::Left); // and away is towards +x
+    EXPECT_EQ(moves.TargetX, 2);
+    EXPECT_EQ(moves.ArrowColor, clLime) << "a step recolours the shown arrow";
+    moves.StepTarget(1, 1, TSide::None); // a corner view: nothing follows
+    EXPECT_EQ(moves.TargetX, 2);
+    moves.Press(std::nullopt);
+    EXPECT_TRUE(game.Board(2, 1, 6).Occupied);
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_EQ(pointer.StepMouseX, -1) << "the pointer's own record is untouched";
 }
 
 TEST_F(Moves, ArrowRestsOnTheHighestCubeOfTheTargetColumn)
@@ -100,7 +124,7 @@ TEST_F(Moves, ArrowRestsOnTheHighestCubeOfTheTargetColumn)
     Put(2, 1, 5);
     Put(2, 2, 5);
     Put(2, 3, 5);
-    moves.Steer(px, py, 0);
+    Steer(px, py, 0);
     EXPECT_EQ(moves.ArrowLayer, 3);
 }
 
@@ -182,7 +206,7 @@ TEST_F(Moves, RedArrowAndUnsteeredTargetRefuseSilently)
     EXPECT_FALSE(game.MoveDone);
     EXPECT_TRUE(view.messages.empty());
 
-    moves.Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
+    Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
     EXPECT_EQ(moves.ArrowColor, clLime);
     moves.Press(std::nullopt);
     EXPECT_TRUE(game.MoveDone);

@@ -29,8 +29,8 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host.Scene = &scene;
-        QObject::connect(&scene, &TScene::messageRequested, [this](int text) { messages.push_back(text); });
+        host.Attach(scene, moves);
+        host.OnMessage = [this](int text) { messages.push_back(text); };
         scene.resize(640, 480);
         scene.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
@@ -83,8 +83,8 @@ protected:
         Hover({40, 440});
         for (int i = 2; i <= x; ++i)
             Hover({40 + 20 * (i - 1), 440});
-        ASSERT_EQ(scene.Moves().TargetX, x);
-        ASSERT_EQ(scene.Moves().TargetZ, 1);
+        ASSERT_EQ(moves.TargetX, x);
+        ASSERT_EQ(moves.TargetZ, 1);
     }
     // Steers to the front row's column, then picks up the cube of cell.
     void PickUpAimingAt(int column, const TCellRef &cell)
@@ -106,7 +106,8 @@ protected:
 
     TSceneHost host;
     TGame game{host};
-    TScene scene{game};
+    TMoves moves{game, host, host.FlashTimer};
+    TScene scene{game, moves};
     std::vector<int> messages;
 };
 
@@ -234,7 +235,7 @@ TEST_F(SceneTest, PointerStepsTheTargetAndPlacesTheArrow)
     EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(6));
     EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(5));
     Hover({100, 420}); // one step up: away from the camera
-    EXPECT_EQ(scene.Moves().TargetZ, 2);
+    EXPECT_EQ(moves.TargetZ, 2);
     EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(5));
     EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(2)); // empty column: tip on the floor
 }
@@ -247,7 +248,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_TRUE(host.UndoEnabled);
     EXPECT_TRUE(scene.ArrowShown());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(scene.Moves().TargetX, 3); // the Ctrl-held approach did not steer
+    EXPECT_EQ(moves.TargetX, 3); // the Ctrl-held approach did not steer
 
     // The blink hides the picked cube on one tick and shows it on the next.
     EXPECT_TRUE(WaitFor([&] { return !scene.CubeVisible({5, 1, 6}); }));
@@ -395,10 +396,10 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     // A point of the shaft, over an empty column, where only background lies
     // behind it (the floor's grid lines run under parts of the shaft).
     const QImage bare = [&] {
-        scene.HideTargetArrow();
+        moves.HideTargetArrow();
         const QImage f = Frame();
-        scene.Moves().ArrowVisible = true;
-        scene.ArrowChanged();
+        moves.ArrowVisible = true;
+        scene.ShowArrow();
         return f;
     }();
     const TRgb bg = Rgb(0x00A48300);
@@ -425,7 +426,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     EXPECT_GE(c.red(), 0.75 * 192 - 2);
 
     Hover({100, 440});
-    EXPECT_EQ(scene.Moves().TargetX, 4);
+    EXPECT_EQ(moves.TargetX, 4);
     EXPECT_EQ(scene.ArrowColor(), clLime);
 }
 
