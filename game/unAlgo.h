@@ -41,11 +41,24 @@ constexpr TColor clWhite = 0x00FFFFFF;
 
 constexpr TColor EmptyColor = clTeal;
 
-// In the order in which a random index 0..12 picks them.
+// The cubes' colours, in the order in which a random index 0..12 picks them.
+// A colour is a cube's identity (lines are runs of one colour; saved games
+// store it); how it looks on screen is the view's business.
 constexpr std::array<TColor, 13> Palette = {
     clRed, clFuchsia, clTeal, clBlue, clGreen, clYellow, clBlack,
     clGray, clAqua, clLime, clMaroon, clOlive, clNavy,
 };
+constexpr int PaletteSize = static_cast<int>(Palette.size());
+
+// Index of a colour in the palette, or -1 for a colour outside it (a saved
+// game may hold any value).
+constexpr int PaletteIndex(TColor c)
+{
+    for (int i = 0; i < PaletteSize; ++i)
+        if (Palette[i] == c)
+            return i;
+    return -1;
+}
 
 struct TCell {
     bool Selected = false;   // picked up by the player, blinking; at most one cell

@@ -94,7 +94,7 @@ void TMoves::Recolour()
     // Only cells of the board are read: an index still 0 leaves the colour alone.
     if (!TargetValid())
         return;
-    ArrowColor = FGame.Board(TargetX, BoardSize, TargetCellZ()).Occupied ? clRed : clLime;
+    Arrow = FGame.Board(TargetX, BoardSize, TargetCellZ()).Occupied ? TArrowState::Full : TArrowState::Free;
 }
 
 void TMoves::PlaceArrow()
@@ -126,7 +126,7 @@ void TMoves::Press(std::optional<TCellRef> picked)
 
 void TMoves::Drop(const TCellRef &s)
 {
-    if (ArrowColor == clRed || !TargetValid())
+    if (Arrow == TArrowState::Full || !TargetValid())
         return;
     const int tx = TargetX, tz = TargetCellZ();
     int lowest = 0;

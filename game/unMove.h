@@ -42,6 +42,11 @@ struct TPointerSteps {
     int StepMouseY = -1;
 };
 
+// What the arrow tells of the target column, as its last step found it: Unset
+// before any step since the start, Free when the column had room at the top,
+// Full when it had none (a drop is then refused). The view gives each a colour.
+enum class TArrowState { Unset, Free, Full };
+
 class TMoveView {
 public:
     virtual ~TMoveView() = default;
@@ -59,7 +64,7 @@ public:
 
     int TargetX = 0;
     int TargetZ = 0;
-    TColor ArrowColor = clSilver;
+    TArrowState Arrow = TArrowState::Unset; // stale until the next step, as the rules want
     bool ArrowVisible = false;
     // Highest occupied layer of the target column at the last placement (0: empty);
     // the arrow stands at cell height ArrowLayer + 2, its tip just above that cube.

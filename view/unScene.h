@@ -52,10 +52,12 @@ public:
     // The arrow follows the moves: place, colour, visibility.
     void ShowArrow();
 
+    // What is shown: a cube's visibility and colour (its look by the style table).
     bool CubeVisible(const TCellRef &cell) const { return FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
     TColor CubeColor(const TCellRef &cell) const { return FCubeColor[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
     bool ArrowShown() const { return FArrowVisible; }
-    TColor ArrowColor() const { return FArrowColor; }
+    // The shown arrow's colour, from its state by the style table.
+    TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
 
     // Widget pixel (logical, y down) of a world point / a cube's centre.
@@ -99,7 +101,7 @@ private:
     std::array<bool, CellCount> FCubeVisible{};
     std::array<TColor, CellCount> FCubeColor{};
     bool FArrowVisible = false;
-    TColor FArrowColor = clSilver;
+    TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
     int FCubeInstances = 0;

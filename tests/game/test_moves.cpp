@@ -108,7 +108,7 @@ TEST_F(Moves, StepsWithoutAPointerMakeTheMoveAsSeenFromTheCamerasSide)
     EXPECT_EQ(moves.TargetZ, 1);
     moves.StepTarget(0, 1, TSide::Left); // and away is towards +x
     EXPECT_EQ(moves.TargetX, 2);
-    EXPECT_EQ(moves.ArrowColor, clLime) << "a step recolours the shown arrow";
+    EXPECT_EQ(moves.Arrow, TArrowState::Free) << "a step recolours the shown arrow";
     moves.StepTarget(1, 1, TSide::None); // a corner view: nothing follows
     EXPECT_EQ(moves.TargetX, 2);
     moves.Press(std::nullopt);
@@ -145,7 +145,7 @@ TEST_F(Moves, PickUpThenDropIntoTheLowestFreeCellOfTheTarget)
     EXPECT_TRUE(moves.ArrowVisible);
     EXPECT_TRUE(host.UndoEnabled);
     EXPECT_TRUE(flash.Enabled());
-    EXPECT_EQ(moves.ArrowColor, clSilver) << "no step since the pick: not yet recoloured";
+    EXPECT_EQ(moves.Arrow, TArrowState::Unset) << "no step since the pick: not yet recoloured";
     for (const TCell &c : game.UndoBoard.Cells)
         EXPECT_FALSE(c.Selected);
 
@@ -194,12 +194,12 @@ TEST_F(Moves, RedArrowAndUnsteeredTargetRefuseSilently)
     EXPECT_TRUE(game.Board(2, 1, 2).Selected);
     EXPECT_FALSE(game.MoveDone);
 
-    // A full target column turns the arrow red at the step; the colour is stale
+    // A full target column marks the arrow full at the step; the state is stale
     // until the next step, so it refuses even after the column was emptied.
     for (int y = 1; y <= 6; ++y)
         Put(6, y, 6);
     SteerTo(6, 1);
-    EXPECT_EQ(moves.ArrowColor, clRed);
+    EXPECT_EQ(moves.Arrow, TArrowState::Full);
     for (int y = 1; y <= 6; ++y)
         game.Board(6, y, 6).Occupied = false;
     moves.Press(std::nullopt);
@@ -207,7 +207,7 @@ TEST_F(Moves, RedArrowAndUnsteeredTargetRefuseSilently)
     EXPECT_TRUE(view.messages.empty());
 
     Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
-    EXPECT_EQ(moves.ArrowColor, clLime);
+    EXPECT_EQ(moves.Arrow, TArrowState::Free);
     moves.Press(std::nullopt);
     EXPECT_TRUE(game.MoveDone);
     EXPECT_TRUE(game.Board(6, 1, 6).Occupied);

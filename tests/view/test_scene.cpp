@@ -1,6 +1,7 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
+#include "view/unStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -129,7 +130,7 @@ void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
     const QImage frame = Frame();
-    const TRgb bg = Rgb(0x00A48300);
+    const TRgb bg = Rgb(Style.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
     const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
@@ -192,9 +193,9 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowBoard();
     game.FlashPhase = true;
     scene.ShowDeleteFlash();
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), CellPoint(1, 1, 6), clWhite);
+    ExpectLitCube(Frame(), CellPoint(1, 1, 6), Style.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -209,10 +210,10 @@ TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
     scene.ShowBoard();
     game.FlashPhase = false;
     game.DeleteTimerTimer(); // first flash tick: white
-    ASSERT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    ASSERT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
     SteerToFrontColumn(2); // every step shows the board again
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
-    ExpectLitCube(Frame(), CellPoint(2, 1, 6), clWhite);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    ExpectLitCube(Frame(), CellPoint(2, 1, 6), Style.Flash);
     game.DeleteTimerTimer(); // second tick: own colours, and they stay too
     Hover({80, 440});
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -392,7 +393,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     SteerToFrontColumn(3);
     CtrlClick(CellPoint(1, 1, 6));
     ASSERT_TRUE(scene.ArrowShown());
-    EXPECT_EQ(scene.ArrowColor(), clSilver); // not recoloured before the next step
+    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
     // A point of the shaft, over an empty column, where only background lies
     // behind it (the floor's grid lines run under parts of the shaft).
     const QImage bare = [&] {
@@ -402,7 +403,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
         scene.ShowArrow();
         return f;
     }();
-    const TRgb bg = Rgb(0x00A48300);
+    const TRgb bg = Rgb(Style.Background);
     QPoint shaft;
     for (float dy = -0.15f; dy <= 0.15f; dy += 0.01f) {
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
@@ -427,7 +428,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
 
     Hover({100, 440});
     EXPECT_EQ(moves.TargetX, 4);
-    EXPECT_EQ(scene.ArrowColor(), clLime);
+    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Free));
 }
 
 // Saves frames of a game in progress for a look by eye when TRQ_VIEW_SHOTS

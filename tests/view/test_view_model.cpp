@@ -1,5 +1,6 @@
 // Geometry builders and view control, without a display.
 #include "view/unGeometry.h"
+#include "view/unStyle.h"
 #include "view/unViewControl.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +336,18 @@ TEST_F(ViewControl, ResetReturnsToTheStartView)
     EXPECT_TRUE(view.WallShown(TWall::Right));
     EXPECT_TRUE(view.WallShown(TWall::Back));
     EXPECT_EQ(view.LastMouseX, 360); // the pointer did not move
+}
+
+TEST(Style, EveryCubeColourHasItsLookAndTheSignalsStandApart)
+{
+    for (int i = 0; i < PaletteSize; ++i) {
+        EXPECT_EQ(PaletteIndex(Palette[i]), i);
+        EXPECT_EQ(Style.CubeColor(Palette[i]), Style.Cubes[i]);
+        EXPECT_NE(Style.Cubes[i], Style.Flash) << "a flashing line must look unlike any cube";
+        EXPECT_NE(Style.Cubes[i], Style.Background) << "a cube must not vanish into the background";
+    }
+    EXPECT_EQ(PaletteIndex(0x00123456), -1);
+    EXPECT_EQ(Style.CubeColor(0x00123456), 0x00123456u) << "a colour from a saved game outside the palette";
+    EXPECT_NE(Style.ArrowColor(TArrowState::Free), Style.ArrowColor(TArrowState::Full));
+    EXPECT_NE(Style.ArrowColor(TArrowState::Unset), Style.ArrowColor(TArrowState::Full));
 }
