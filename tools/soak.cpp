@@ -70,12 +70,17 @@ public:
             if (FHost.FinishedGames != finished)
                 break;
             if (Chance(70))
-                TryMove();
+                TryMove(true);
             if (Chance(90)) {
                 if (FHost.NextEnabled) {
                     FGame.Next();
+                    // The player may move while the turn's lines flash and cubes fall.
+                    if (Chance(30))
+                        FHost.Clock.At(FHost.Clock.Now() + Pick(0, 3000), [this] { TryMove(false); });
                     FinishNext();
                     AfterNext();
+                    if (Chance(20) && FHost.UndoEnabled)
+                        TryUndo();
                 }
             } else {
                 // Leave the turn to the turn clock.
@@ -131,7 +136,8 @@ private:
         }
     }
 
-    void TryMove()
+    // mayWait: outside a Next's waits the cube may blink a while before the drop.
+    void TryMove(bool mayWait)
     {
         // An uncovered cube: the top of a random non-empty column.
         int x = Pick(1, BoardSize), z = Pick(1, BoardSize);
@@ -139,11 +145,21 @@ private:
         const int tx = Pick(1, BoardSize), tz = Pick(1, BoardSize);
         SteerTo(tx, tz);
         FMoves.Press(h ? std::optional<TCellRef>(TCellRef{x, h, z}) : std::nullopt);
-        if (Chance(20))
+        if (mayWait && Chance(20))
             RunFor(Pick(0, 1000)); // the cube blinks for a while
         FMoves.Press(std::nullopt); // drop (or refused: arrow red, column full)
         if (Chance(10) && FHost.UndoEnabled)
-            FGame.Undo();
+            TryUndo();
+    }
+
+    // Undo takes back the player's move only: it never changes how many cubes
+    // there are (a removed line coming back would).
+    void TryUndo()
+    {
+        const int before = FGame.Board.OccupiedCount();
+        FGame.Undo();
+        if (FGame.Board.OccupiedCount() != before)
+            Violation("Undo changed the number of cubes");
     }
 
     void AfterNext()
