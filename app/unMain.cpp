@@ -76,6 +76,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
     FGame = std::make_unique<TGame>(*this);
+    FMoves = std::make_unique<TMoves>(*FGame, static_cast<TMoveView &>(*this), FFlashTimer);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
@@ -91,14 +92,16 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Scene = new TScene(*FGame, central);
+    Scene = new TScene(*FGame, *FMoves, central);
     Scene->setObjectName(QStringLiteral("Scene"));
     row->addWidget(Scene, 1);
     CreatePanel();
     Panel1->setParent(central);
     row->addWidget(Panel1);
     setCentralWidget(central);
-    connect(Scene, &TScene::messageRequested, this, [this](int n) { ShowMessage(translator->GetString(n)); });
+    connect(Scene, &TScene::hovered, this,
+            [this](int x, int y) { SteerByPointer(*FMoves, FPointer, x, y, Scene->View().Yaw); });
+    connect(Scene, &TScene::ctrlClicked, this, [this](std::optional<TCellRef> cell) { FMoves->Press(cell); });
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -255,7 +258,10 @@ QString TfmMain::SettingsPath() const
 
 void TfmMain::ShowBoard() { Scene->ShowBoard(); }
 void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }
-void TfmMain::HideTargetArrow() { Scene->HideTargetArrow(); }
+void TfmMain::HideTargetArrow() { FMoves->HideTargetArrow(); }
+void TfmMain::SetCubeVisible(const TCellRef &cell, bool visible) { Scene->SetCubeVisible(cell, visible); }
+void TfmMain::ArrowChanged() { Scene->ShowArrow(); }
+void TfmMain::ShowMessage(int textNumber) { ShowMessage(translator->GetString(textNumber)); }
 void TfmMain::ResetView() { Scene->ResetView(); }
 void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
 void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
@@ -275,11 +281,6 @@ void TfmMain::FinishGame()
 {
     if (FTopScores && FEdName)
         FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score);
-}
-
-void TfmMain::ProcessEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // --- start-up and shutdown ---------------------------------------------------
@@ -387,7 +388,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
             // The window still closes; the player is told what was not kept.
             ShowMessage(QString::fromUtf8(e.what()));
         }
-        // A Next waiting for its animations returns without its remaining steps.
+        // A Next waiting for its animations is dropped without its remaining steps.
         FGame->Shutdown();
     }
     event->accept();

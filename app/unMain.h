@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: toolbar, 3-D view, side panel, the commands and the five
 // timers. It is the host of the game model: the model reports through the
-// TGameHost operations below and waits through ProcessEvents.
+// TGameHost operations below; its turn goes on from the timers' ticks.
 #pragma once
 
 #include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
+#include "game/unMove.h"
 #include "storage/unPaths.h"
 #include "view/unQtTimer.h"
 
@@ -30,7 +31,7 @@ class TfmSplash;
 class TfmTopScores;
 class TkvTranslator;
 
-class TfmMain : public QMainWindow, public TGameHost {
+class TfmMain : public QMainWindow, public TGameHost, private TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -60,7 +61,6 @@ public:
     void EnableUndo(bool on) override;
     void ResetView() override;
     void FinishGame() override;
-    void ProcessEvents() override;
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }
     TTimer &DeleteTimer() override { return FDeleteTimer; }
@@ -117,12 +117,21 @@ private:
     QString SaveGameFilter() const;
     // A stored position far off every screen: back onto the primary screen.
     void KeepReachable();
+    // TMoveView: the moves report to the scene and, for refusals, to the player.
+    void SetCubeVisible(const TCellRef &cell, bool visible) override;
+    void ArrowChanged() override;
+    void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     TQtTimer FScrollTimer{ScrollPeriod};
     TQtTimer FGameTimer{FirstTurnPeriod};
     TQtTimer FDeleteTimer{DeletePeriod};
+    TQtTimer FFlashTimer{FlashPeriod};
     std::unique_ptr<TGame> FGame;
+    // The player's move: owned here, driven by the scene's pointer signals (or
+    // any other input), drawn by the scene from a read-only view.
+    std::unique_ptr<TMoves> FMoves;
+    TPointerSteps FPointer;
     TfmSplash *FSplash = nullptr;
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;

@@ -75,6 +75,7 @@ void BM_SimulatedTurn(benchmark::State &state)
         game.Seed(seed++);
         game.New();
         game.Next();
+        host.RunWhile([&] { return game.NextRunning(); });
         benchmark::DoNotOptimize(game.Score);
     }
 }

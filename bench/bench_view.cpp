@@ -16,11 +16,12 @@ namespace {
 struct TRig {
     TSceneHost host;
     TGame game{host};
-    TScene scene{game};
+    TMoves moves{game, host, host.FlashTimer};
+    TScene scene{game, moves};
 
     explicit TRig(int cubes)
     {
-        host.Scene = &scene;
+        host.Attach(scene, moves);
         for (int i = 0; i < cubes; ++i) {
             game.Board.Cells[i].Occupied = true;
             game.Board.Cells[i].Color = Palette[i % Palette.size()];

@@ -129,9 +129,9 @@ int TurnPeriod(int level)
 
 TGame::TGame(TGameHost &host) : FHost(host)
 {
-    FHost.GameTimer().OnTimer = [this] { GameTimerTimer(); };
-    FHost.ScrollTimer().OnTimer = [this] { ScrollTimerTimer(); };
-    FHost.DeleteTimer().OnTimer = [this] { DeleteTimerTimer(); };
+    FHost.GameTimer().Connect(FLife, [this] { GameTimerTimer(); });
+    FHost.ScrollTimer().Connect(FLife, [this] { ScrollTimerTimer(); });
+    FHost.DeleteTimer().Connect(FLife, [this] { DeleteTimerTimer(); });
     Randomize();
 }
 
@@ -187,9 +187,19 @@ bool TGame::DropNewCubes()
 
 void TGame::ResetBoard()
 {
+    ResetCounters();
+    ResetCells();
+}
+
+void TGame::ResetCounters()
+{
     Level = 1;
     Score = 0;
     Turns = 0;
+}
+
+void TGame::ResetCells()
+{
     for (TCell &c : Board.Cells) {
         c.Selected = false;
         c.Occupied = false;
@@ -201,9 +211,11 @@ void TGame::New()
 {
     if (FShutDown)
         return;
-    ResetBoard();
+    // The commands change before the board, as the rules order New's steps.
+    ResetCounters();
     FHost.EnableNext(true);
     FHost.EnableUndo(false);
+    ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
     FHost.ShowLevel();
@@ -218,16 +230,15 @@ void TGame::New()
     FHost.ScrollTimer().Start();
 }
 
-void TGame::WaitWhileRunning(TTimer &timer)
-{
-    while (timer.Enabled() && !FShutDown)
-        FHost.ProcessEvents();
-}
-
 void TGame::Next()
 {
     if (FShutDown)
         return;
+    BeginNext(false);
+}
+
+void TGame::BeginNext(bool byTurnClock)
+{
     FHost.HideTargetArrow();
     MoveDone = false;
     FHost.EnableNext(false);
@@ -238,41 +249,84 @@ void TGame::Next()
     // A saved game may hold any count; it stops at the largest instead of wrapping.
     if (Turns < INT_MAX)
         ++Turns;
+    // Undo is disabled above; a copy from before this Next is never used again.
+    FUndoValid = false;
+    FTurnEnds.push_back({TPhase::FirstWaves, false, byTurnClock});
+    Resume();
+}
 
-    // First the lines already on the board (typically the player's move). Each
-    // wave waits only for the removal before it, not for the fall it starts.
-    bool scored = false;
-    for (;;) {
-        WaitWhileRunning(FHost.DeleteTimer());
-        if (FShutDown)
-            return;
-        if (!StartRemovalWave())
+void TGame::Resume()
+{
+    // A step's host call (the game-over hand-off is modal) may run ticks and
+    // commands that come back here: the running loop picks up what they left.
+    if (FResuming)
+        return;
+    FResuming = true;
+    while (!FTurnEnds.empty() && !FShutDown) {
+        const std::size_t index = FTurnEnds.size() - 1;
+        TTurnEnd turn = FTurnEnds[index];
+        bool waiting = false;
+        const bool ended = Advance(turn, waiting);
+        if (FShutDown || index >= FTurnEnds.size())
             break;
-        scored = true;
-    }
-
-    if (!scored) {
-        if (!DropNewCubes()) {
-            GameOver();
-            return;
+        FTurnEnds[index] = turn;
+        if (ended) {
+            FTurnEnds.erase(FTurnEnds.begin() + static_cast<std::ptrdiff_t>(index));
+            if (turn.ByTurnClock) {
+                SetProgress(100);
+                FHost.ShowProgress();
+            }
+        } else if (waiting && FTurnEnds.size() == index + 1) {
+            break;
         }
-        GenerateColors();
     }
-    FHost.ShowBoard();
-    FHost.ScrollTimer().Start();
+    FResuming = false;
+}
 
-    // Then falls and the lines they complete, until the board is still.
-    for (;;) {
-        WaitWhileRunning(FHost.ScrollTimer());
-        if (FShutDown)
-            return;
-        if (!StartRemovalWave())
-            break;
-        WaitWhileRunning(FHost.DeleteTimer());
-        if (FShutDown)
-            return;
+bool TGame::Advance(TTurnEnd &turn, bool &waiting)
+{
+    switch (turn.Phase) {
+    case TPhase::FirstWaves:
+        // Each wave waits only for the removal before it, not for the fall it starts.
+        if ((waiting = FHost.DeleteTimer().Enabled()))
+            return false;
+        if (StartRemovalWave())
+            turn.Scored = true;
+        else
+            turn.Phase = TPhase::Drop;
+        return false;
+    case TPhase::Drop:
+        if (!turn.Scored) {
+            if (!DropNewCubes()) {
+                GameOver();
+                return true;
+            }
+            GenerateColors();
+        }
+        FHost.ShowBoard();
+        FHost.ScrollTimer().Start();
+        turn.Phase = TPhase::FallWaves;
+        return false;
+    case TPhase::FallWaves:
+        if ((waiting = FHost.ScrollTimer().Enabled()))
+            return false;
+        if (!StartRemovalWave()) {
+            LevelUpdate();
+            return true;
+        }
+        turn.Phase = TPhase::FallRemoval;
+        return false;
+    case TPhase::FallRemoval:
+        if ((waiting = FHost.DeleteTimer().Enabled()))
+            return false;
+        turn.Phase = TPhase::FallWaves;
+        return false;
     }
+    return true;
+}
 
+void TGame::LevelUpdate()
+{
     FHost.GameTimer().SetInterval(TurnPeriod(LevelForTurns(Turns)));
     Level = LevelForTurns(Turns);
     FHost.ShowLevel();
@@ -303,9 +357,25 @@ void TGame::GameOver()
     FHost.ScrollTimer().Stop();
 }
 
+void TGame::TakeUndoCopy()
+{
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+    UndoBoard = Board;
+    FUndoValid = true;
+}
+
+void TGame::BoardChangedByTurn()
+{
+    if (!NextRunning() || !FUndoValid)
+        return;
+    FUndoValid = false;
+    FHost.EnableUndo(false);
+}
+
 void TGame::Undo()
 {
-    if (FShutDown)
+    if (FShutDown || !FUndoValid)
         return;
     Board = UndoBoard;
     FHost.HideTargetArrow();
@@ -317,18 +387,20 @@ void TGame::GameTimerTimer()
 {
     SetProgress(FProgress - 10);
     FHost.ShowProgress();
-    if (FProgress != 0)
-        return;
-    Next();
-    SetProgress(100);
-    FHost.ShowProgress();
+    if (FProgress == 0 && !FShutDown)
+        BeginNext(true); // the gauge is refilled when that Next has ended
+    else
+        Resume();
 }
 
 void TGame::ScrollTimerTimer()
 {
-    if (!GravityStep(Board))
+    if (GravityStep(Board))
+        BoardChangedByTurn();
+    else
         FHost.ScrollTimer().Stop();
     FHost.ShowBoard();
+    Resume();
 }
 
 void TGame::DeleteTimerTimer()
@@ -339,13 +411,16 @@ void TGame::DeleteTimerTimer()
         for (TCell &c : Board.Cells)
             if (c.DeleteMark)
                 c.Occupied = false;
+        BoardChangedByTurn();
         FHost.ShowBoard();
         FHost.ScrollTimer().Start();
     } else {
         ++DeleteTicks;
         FlashPhase = !FlashPhase;
+        FRemovalWhite = FlashPhase;
         FHost.ShowDeleteFlash();
     }
+    Resume();
 }
 
 void TGame::StartLoadedGame()
@@ -365,6 +440,7 @@ void TGame::StartLoadedGame()
 void TGame::Shutdown()
 {
     FShutDown = true;
+    FTurnEnds.clear();
     FHost.GameTimer().Stop();
     FHost.ScrollTimer().Stop();
     FHost.DeleteTimer().Stop();

@@ -6,15 +6,18 @@
 // cells runs X outermost, then Y, then Z innermost; the storage order is the
 // same. Off-board positions read as empty, so walks stop at the walls.
 //
-// The model never touches a window: it reports through TGameHost and waits for
-// time to pass through TGameHost::ProcessEvents. Timers live in the host.
+// The model never touches a window: it reports through TGameHost, and timers
+// live in the host. A turn's end (Next) is a state machine that the timers'
+// ticks resume: nothing here runs an event loop.
 #pragma once
 
 #include "game/unTimer.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <vector>
 
 // 0x00BBGGRR, as the colours of the settings and saved-game files are written.
 using TColor = std::uint32_t;
@@ -38,11 +41,24 @@ constexpr TColor clWhite = 0x00FFFFFF;
 
 constexpr TColor EmptyColor = clTeal;
 
-// In the order in which a random index 0..12 picks them.
+// The cubes' colours, in the order in which a random index 0..12 picks them.
+// A colour is a cube's identity (lines are runs of one colour; saved games
+// store it); how it looks on screen is the view's business.
 constexpr std::array<TColor, 13> Palette = {
     clRed, clFuchsia, clTeal, clBlue, clGreen, clYellow, clBlack,
     clGray, clAqua, clLime, clMaroon, clOlive, clNavy,
 };
+constexpr int PaletteSize = static_cast<int>(Palette.size());
+
+// Index of a colour in the palette, or -1 for a colour outside it (a saved
+// game may hold any value).
+constexpr int PaletteIndex(TColor c)
+{
+    for (int i = 0; i < PaletteSize; ++i)
+        if (Palette[i] == c)
+            return i;
+    return -1;
+}
 
 struct TCell {
     bool Selected = false;   // picked up by the player, blinking; at most one cell
@@ -115,8 +131,6 @@ public:
     virtual void ResetView() = 0;
     // Game-over hand-off: name entry and high-score table, modal; returns when closed.
     virtual void FinishGame() = 0;
-    // Dispatches what is pending, blocking until something is (never a busy loop).
-    virtual void ProcessEvents() = 0;
 
     virtual TTimer &GameTimer() = 0;
     virtual TTimer &ScrollTimer() = 0;
@@ -140,6 +154,10 @@ public:
     bool FlashPhase = false;
     int DeleteTicks = 0;
 
+    // A removal is flashing and its last flash tick painted the marked cubes
+    // white: every repaint of the board keeps them so until the next tick.
+    bool RemovalFlashOn() const { return DeleteTicks > 0 && FRemovalWhite; }
+
     int Progress() const { return FProgress; }
     void SetProgress(int value); // clamps to 0..100
 
@@ -150,11 +168,25 @@ public:
 
     void GenerateColors();
     bool DropNewCubes();
-    void ResetBoard(); // the board part of New's reset
+    void ResetBoard(); // New's reset: counters, then cells
+    void ResetCounters(); // level 1, score and turns 0
+    void ResetCells();    // every cell empty, not selected, in EmptyColor
 
     void New();
+    // Ends the turn. Its first steps run at once; the rest waits for the
+    // removal and fall animations and goes on from the timers' ticks, while
+    // every other command and the player's move stay available.
     void Next();
     void Undo();
+
+    // The pick-up's copy for Undo: every Selected flag cleared, then the whole
+    // board copied. A removal or a fall during a Next's waits makes a copy
+    // taken in those waits stale (Undo is disabled and refuses it), so that
+    // Undo never brings back cubes the turn has removed and scored.
+    void TakeUndoCopy();
+    bool UndoCopyValid() const { return FUndoValid; }
+    // A Next has begun and not yet ended (it waits for its animations).
+    bool NextRunning() const { return !FTurnEnds.empty(); }
 
     void GameTimerTimer();
     void ScrollTimerTimer();
@@ -163,23 +195,51 @@ public:
     // After a load: level from turns, fresh turn clock, board and labels shown.
     void StartLoadedGame();
 
-    // The host is going away: stops the timers so that any waiting Next returns
-    // at its next check and runs none of its remaining steps.
+    // The host is going away: stops the timers and drops any waiting Next
+    // without its remaining steps.
     void Shutdown();
     bool IsShutDown() const { return FShutDown; }
 
     TGameHost &Host() { return FHost; }
 
 private:
-    void WaitWhileRunning(TTimer &timer);
+    // Where a waiting Next goes on: the steps of the rules' Next between two waits.
+    enum class TPhase {
+        FirstWaves,  // the lines already on the board, each after the removal before it
+        Drop,        // new cubes, unless the first waves scored; then the fall starts
+        FallWaves,   // after each fall: the lines it completed
+        FallRemoval, // the removal of such a line, then the next fall
+    };
+    struct TTurnEnd {
+        TPhase Phase = TPhase::FirstWaves;
+        bool Scored = false;         // the first waves removed something: no drop
+        bool ByTurnClock = false;    // begun by the 10th tick: refill the gauge at the end
+    };
+    void BeginNext(bool byTurnClock);
+    // Runs the innermost waiting Next as far as it can go; a Next begun during
+    // another's wait runs to its end first, then the outer one goes on, as if
+    // the inner had run inside the outer's wait.
+    void Resume();
+    // One step of a Next: true when it ended, false when it must wait.
+    bool Advance(TTurnEnd &turn, bool &waiting);
+    void LevelUpdate();
     // Marks, scores and starts removing the lines on the board; false if none.
     bool StartRemovalWave();
     void GameOver();
+    // The turn cycle changed the board during a Next's waits.
+    void BoardChangedByTurn();
 
     TGameHost &FHost;
+    // Timer handlers hold only a weak link to this: the game may go before or
+    // after the host whose timers call it. The destructor never touches the host.
+    std::shared_ptr<void> FLife = std::make_shared<int>(0);
     std::mt19937 FRng;
     int FProgress = 100;
     bool FShutDown = false;
+    bool FUndoValid = true;
+    bool FRemovalWhite = false;
+    std::vector<TTurnEnd> FTurnEnds; // waiting Nexts, innermost last
+    bool FResuming = false;
 };
 
 // Level reached after a number of ended turns: Turns div 30 + 1, truncating.

@@ -21,43 +21,69 @@ bool IsCovered(const TBoard &board, const TCellRef &cell)
 TMoves::TMoves(TGame &game, TMoveView &view, TTimer &flashTimer)
     : FGame(game), FView(view), FFlash(flashTimer)
 {
-    FFlash.OnTimer = [this] { FlashTimerTimer(); };
+    FFlash.Connect(FLife, [this] { FlashTimerTimer(); });
+}
+
+TSide SideForYaw(int yaw)
+{
+    if (yaw > -45 && yaw < 45)
+        return TSide::Front;
+    if (yaw > -135 && yaw < -45)
+        return TSide::Left;
+    if (yaw > 45 && yaw < 135)
+        return TSide::Right;
+    if ((yaw > 135 && yaw < 200) || (yaw > -200 && yaw < -135))
+        return TSide::Back;
+    return TSide::None;
+}
+
+TPointerSteps::TStep TPointerSteps::Feed(int x, int y, bool follow)
+{
+    TStep step;
+    if (!follow)
+        return step;
+    if (std::abs(StepMouseX - x) >= 20) {
+        step.right = x > StepMouseX ? 1 : -1;
+        StepMouseX = x;
+    }
+    if (std::abs(StepMouseY - y) >= 20) {
+        step.away = y < StepMouseY ? 1 : -1;
+        StepMouseY = y;
+    }
+    return step;
+}
+
+void SteerByPointer(TMoves &moves, TPointerSteps &pointer, int x, int y, int yaw)
+{
+    const TSide side = SideForYaw(yaw);
+    const TPointerSteps::TStep step = pointer.Feed(x, y, side != TSide::None);
+    moves.StepTarget(step.right, step.away, side);
 }
 
 namespace {
 int Clamp16(int v) { return v < 1 ? 1 : (v > BoardSize ? BoardSize : v); }
 } // namespace
 
-void TMoves::Steer(int x, int y, int yaw)
+void TMoves::StepTarget(int right, int away, TSide side)
 {
-    // Which board index a pointer step along x / y changes, and with which sign,
-    // so that "right" and "up" on the screen stay right and away from the camera.
-    int *alongX = nullptr, *alongY = nullptr;
-    int signX = 0, signY = 0;
-    if (yaw > -45 && yaw < 45) {
-        alongX = &TargetX, signX = 1, alongY = &TargetZ, signY = 1;
-    } else if (yaw > -135 && yaw < -45) {
-        alongX = &TargetZ, signX = -1, alongY = &TargetX, signY = 1;
-    } else if (yaw > 45 && yaw < 135) {
-        alongX = &TargetZ, signX = 1, alongY = &TargetX, signY = -1;
-    } else if ((yaw > 135 && yaw < 200) || (yaw > -200 && yaw < -135)) {
-        alongX = &TargetX, signX = -1, alongY = &TargetZ, signY = -1;
+    // Which board index a step to the right / away changes, and with which
+    // sign, so that right on the screen stays right and away stays away.
+    int *alongRight = nullptr, *alongAway = nullptr;
+    int signRight = 0, signAway = 0;
+    switch (side) {
+    case TSide::Front: alongRight = &TargetX, signRight = 1, alongAway = &TargetZ, signAway = 1; break;
+    case TSide::Left: alongRight = &TargetZ, signRight = -1, alongAway = &TargetX, signAway = 1; break;
+    case TSide::Right: alongRight = &TargetZ, signRight = 1, alongAway = &TargetX, signAway = -1; break;
+    case TSide::Back: alongRight = &TargetX, signRight = -1, alongAway = &TargetZ, signAway = -1; break;
+    case TSide::None: break;
     }
-    if (alongX) {
-        if (std::abs(StepMouseX - x) >= 20) {
-            const int s = x > StepMouseX ? 1 : -1;
-            *alongX = Clamp16(*alongX + signX * s);
-            StepMouseX = x;
-            if (ArrowVisible)
-                Recolour();
-        }
-        if (std::abs(StepMouseY - y) >= 20) {
-            const int t = y < StepMouseY ? 1 : -1;
-            *alongY = Clamp16(*alongY + signY * t);
-            StepMouseY = y;
-            if (ArrowVisible)
-                Recolour();
-        }
+    if (alongRight) {
+        if (right != 0)
+            *alongRight = Clamp16(*alongRight + signRight * right);
+        if (away != 0)
+            *alongAway = Clamp16(*alongAway + signAway * away);
+        if ((right != 0 || away != 0) && ArrowVisible)
+            Recolour();
     }
     PlaceArrow();
     FGame.Host().ShowBoard();
@@ -68,7 +94,7 @@ void TMoves::Recolour()
     // Only cells of the board are read: an index still 0 leaves the colour alone.
     if (!TargetValid())
         return;
-    ArrowColor = FGame.Board(TargetX, BoardSize, TargetCellZ()).Occupied ? clRed : clLime;
+    Arrow = FGame.Board(TargetX, BoardSize, TargetCellZ()).Occupied ? TArrowState::Full : TArrowState::Free;
 }
 
 void TMoves::PlaceArrow()
@@ -100,7 +126,7 @@ void TMoves::Press(std::optional<TCellRef> picked)
 
 void TMoves::Drop(const TCellRef &s)
 {
-    if (ArrowColor == clRed || !TargetValid())
+    if (Arrow == TArrowState::Full || !TargetValid())
         return;
     const int tx = TargetX, tz = TargetCellZ();
     int lowest = 0;
@@ -126,9 +152,7 @@ void TMoves::PickUp(const TCellRef &g)
         FView.ShowMessage(2);
         return;
     }
-    for (TCell &c : FGame.Board.Cells)
-        c.Selected = false;
-    FGame.UndoBoard = FGame.Board;
+    FGame.TakeUndoCopy();
     FGame.Board(g.X, g.Y, g.Z).Selected = true;
     ArrowVisible = true;
     FView.ArrowChanged();

@@ -1,22 +1,51 @@
-// The player's one move per turn, free of any window: steering the target
-// column with the pointer, picking up an uncovered cube, dropping it into the
-// target column, and the blink of the picked cube. The view feeds pointer
-// positions, picked cells and flash ticks in, and draws what this class holds
-// (arrow place, colour, visibility) and what it reports through TMoveView.
+// The player's one move per turn, free of any window and of any input device:
+// stepping the target column, picking up an uncovered cube, dropping it into
+// the target column, and the blink of the picked cube. Input sources (the
+// pointer through TPointerSteps, or keys) call StepTarget and Press; the view
+// draws what this class holds (arrow place, colour, visibility) and what it
+// reports through TMoveView.
 //
 // The target column is Board[TargetX, 1..6, 7 - TargetZ]: TargetX = 1 is the
 // left column, TargetZ = 1 the front row (cell index 6, nearest the camera at
-// start). Both are 0 until the pointer first steps, which names no column.
+// start). Both are 0 until the target first steps, which names no column.
 #pragma once
 
 #include "game/unAlgo.h"
 
+#include <memory>
 #include <optional>
 
 struct TCellRef {
     int X = 0, Y = 0, Z = 0;
     friend bool operator==(const TCellRef &, const TCellRef &) = default;
 };
+
+// The side of the box from which the camera looks, by its yaw in degrees
+// (0 on the +z side, growing towards +x; up to 20 beyond +-180 before the
+// wrap). None at the exact corners +-45 and +-135, where the target does not
+// follow the pointer. The wall on that side is the one hidden from view.
+enum class TSide { None, Front, Left, Right, Back };
+TSide SideForYaw(int yaw);
+
+// Pointer travel turned into target steps: one step per 20 pixels along each
+// axis, measured from where the pointer stood at that axis' last step (-1
+// before the first). Positions in viewer pixels, y down.
+struct TPointerSteps {
+    struct TStep {
+        int right = 0; // +1 a step to the right on the screen, -1 to the left
+        int away = 0;  // +1 a step up (away from the camera), -1 down
+    };
+    // Only where the target can follow (follow true) is a step taken and recorded.
+    TStep Feed(int x, int y, bool follow);
+
+    int StepMouseX = -1;
+    int StepMouseY = -1;
+};
+
+// What the arrow tells of the target column, as its last step found it: Unset
+// before any step since the start, Free when the column had room at the top,
+// Full when it had none (a drop is then refused). The view gives each a colour.
+enum class TArrowState { Unset, Free, Full };
 
 class TMoveView {
 public:
@@ -35,17 +64,18 @@ public:
 
     int TargetX = 0;
     int TargetZ = 0;
-    int StepMouseX = -1;
-    int StepMouseY = -1;
-    TColor ArrowColor = clSilver;
+    TArrowState Arrow = TArrowState::Unset; // stale until the next step, as the rules want
     bool ArrowVisible = false;
     // Highest occupied layer of the target column at the last placement (0: empty);
     // the arrow stands at cell height ArrowLayer + 2, its tip just above that cube.
     int ArrowLayer = 0;
     std::optional<TCellRef> PickedCube;
 
-    // Pointer move with no button and no key, in viewer pixels (y down).
-    void Steer(int x, int y, int yaw);
+    // Steps the target by right / away (each -1, 0 or +1) as seen from side:
+    // right stays right on the screen and away goes away from the camera. The
+    // index that changed is clamped to 1..6 and a shown arrow recoloured; then,
+    // stepped or not, the arrow is placed and the board shown again.
+    void StepTarget(int right, int away, TSide side);
     // Ctrl + left press; picked is the cube under the pointer, if any.
     void Press(std::optional<TCellRef> picked);
     void FlashTimerTimer();
@@ -64,7 +94,12 @@ private:
     TGame &FGame;
     TMoveView &FView;
     TTimer &FFlash;
+    std::shared_ptr<void> FLife = std::make_shared<int>(0); // see TGame
 };
+
+// A pointer move with no button and no key: its travel steps the target as
+// seen from the camera's yaw.
+void SteerByPointer(TMoves &moves, TPointerSteps &pointer, int x, int y, int yaw);
 
 // Highest occupied layer of column (x, z), 0 when the column is empty.
 int ColumnHeight(const TBoard &board, int x, int z);

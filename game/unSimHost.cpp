@@ -2,18 +2,24 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 TSimTimer::TSimTimer(TSimClock &clock, std::string name, int interval)
-    : TTimer(interval), FClock(clock), FName(std::move(name))
+    : TTimer(interval), FClock(clock.FState), FName(std::move(name))
 {
-    FClock.Register(this);
+    FClock->timers.push_back(this);
+}
+
+TSimTimer::~TSimTimer()
+{
+    std::erase(FClock->timers, this);
 }
 
 void TSimTimer::Arm(int interval)
 {
     FArmed = true;
-    FDue = FClock.Now() + interval;
-    FSeq = FClock.NextSeq();
+    FDue = FClock->now + interval;
+    FSeq = ++FClock->seq;
 }
 
 void TSimTimer::Disarm()
@@ -25,21 +31,23 @@ void TSimTimer::Tick()
 {
     // Re-arm before firing, as a periodic timer does; the handler may stop or restart it.
     FDue += Interval();
-    FSeq = FClock.NextSeq();
+    FSeq = ++FClock->seq;
     Fire();
 }
 
+TSimClock::TSimClock() : FState(std::make_shared<TState>()) {}
+
 void TSimClock::At(std::int64_t time, std::function<void()> action)
 {
-    FActions.push_back({time, ++FSeq, std::move(action)});
+    FState->actions.push_back({time, ++FState->seq, std::move(action)});
 }
 
-std::int64_t TSimClock::NextTime() const
+std::int64_t TSimClock::TState::NextTime() const
 {
     std::int64_t time = std::numeric_limits<std::int64_t>::max();
-    for (const TAction &a : FActions)
+    for (const TAction &a : actions)
         time = std::min(time, a.time);
-    for (const TSimTimer *t : FTimers)
+    for (const TSimTimer *t : timers)
         if (t->Armed())
             time = std::min(time, t->Due());
     return time;
@@ -47,24 +55,27 @@ std::int64_t TSimClock::NextTime() const
 
 bool TSimClock::Step()
 {
-    const std::int64_t time = NextTime();
+    // Held for the step: an action may destroy the clock it runs on.
+    const std::shared_ptr<TState> state = FState;
+    const std::int64_t time = state->NextTime();
     if (time == std::numeric_limits<std::int64_t>::max())
         return false;
-    FNow = std::max(FNow, time);
+    state->now = std::max(state->now, time);
 
-    auto first = std::min_element(FActions.begin(), FActions.end(), [](const TAction &a, const TAction &b) {
+    auto &actions = state->actions;
+    auto first = std::min_element(actions.begin(), actions.end(), [](const TAction &a, const TAction &b) {
         return a.time != b.time ? a.time < b.time : a.seq < b.seq;
     });
-    if (first != FActions.end() && first->time <= FNow) {
+    if (first != actions.end() && first->time <= state->now) {
         auto run = std::move(first->action);
-        FActions.erase(first);
+        actions.erase(first);
         run();
         return true;
     }
     // One tick at a time: a tick may stop or re-arm any timer, so choose again after it.
     TSimTimer *due = nullptr;
-    for (TSimTimer *t : FTimers)
-        if (t->Armed() && t->Due() <= FNow && (!due || t->ArmSeq() < due->ArmSeq()))
+    for (TSimTimer *t : state->timers)
+        if (t->Armed() && t->Due() <= state->now && (!due || t->ArmSeq() < due->ArmSeq()))
             due = t;
     if (due)
         due->Tick();
@@ -73,9 +84,9 @@ bool TSimClock::Step()
 
 void TSimClock::RunUntil(std::int64_t time)
 {
-    while (NextTime() <= time)
+    while (FState->NextTime() <= time)
         Step();
-    FNow = std::max(FNow, time);
+    FState->now = std::max(FState->now, time);
 }
 
 TSimHost::TSimHost()
@@ -101,13 +112,14 @@ void TSimHost::FinishGame()
         OnFinishGame();
 }
 
-void TSimHost::ProcessEvents()
+void TSimHost::RunWhile(const std::function<bool()> &condition)
 {
-    // A waiting Next only calls this while a timer it waits for is armed, so a
-    // step always finds something to run.
-    Clock.Step();
-    if (OnEvent)
-        OnEvent("ProcessEvents");
+    while (condition()) {
+        if (!Clock.Step())
+            throw std::logic_error("waiting for a timer that never ticks");
+        if (OnEvent)
+            OnEvent("Step");
+    }
 }
 
 std::vector<std::int64_t> TSimHost::TimesOf(const std::string &op) const

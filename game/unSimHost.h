@@ -8,14 +8,50 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class TSimClock;
+class TSimTimer;
+
+class TSimClock {
+public:
+    TSimClock();
+    std::int64_t Now() const { return FState->now; }
+    // A one-shot action at an absolute simulated time (ms), run in time order
+    // with the timer ticks (at equal times: actions first, in the order given).
+    void At(std::int64_t time, std::function<void()> action);
+    // Runs everything due at the earliest pending time; false if nothing is pending.
+    bool Step();
+    // Runs everything due up to and including time, then sets the clock to it.
+    void RunUntil(std::int64_t time);
+
+private:
+    friend class TSimTimer;
+    struct TAction {
+        std::int64_t time;
+        std::int64_t seq;
+        std::function<void()> action;
+    };
+    // Shared with the clock's timers, so that a clock and its timers may be
+    // destroyed in either order: a timer unregisters itself when it goes and
+    // keeps the state it counts on alive until then.
+    struct TState {
+        std::int64_t now = 0;
+        std::int64_t seq = 0;
+        std::vector<TSimTimer *> timers;
+        std::vector<TAction> actions;
+        std::int64_t NextTime() const; // earliest pending tick or action; max() if none
+    };
+    std::shared_ptr<TState> FState;
+};
 
 class TSimTimer : public TTimer {
 public:
     TSimTimer(TSimClock &clock, std::string name, int interval);
+    ~TSimTimer() override;
+    TSimTimer(const TSimTimer &) = delete;
+    TSimTimer &operator=(const TSimTimer &) = delete;
     const std::string &Name() const { return FName; }
     bool Armed() const { return FArmed; }
     std::int64_t Due() const { return FDue; }
@@ -27,38 +63,11 @@ protected:
     void Disarm() override;
 
 private:
-    TSimClock &FClock;
+    std::shared_ptr<TSimClock::TState> FClock;
     std::string FName;
     bool FArmed = false;
     std::int64_t FDue = 0;
     std::int64_t FSeq = 0;
-};
-
-class TSimClock {
-public:
-    std::int64_t Now() const { return FNow; }
-    void Register(TSimTimer *timer) { FTimers.push_back(timer); }
-    std::int64_t NextSeq() { return ++FSeq; }
-    // A one-shot action at an absolute simulated time (ms), run in time order
-    // with the timer ticks (at equal times: actions first, in the order given).
-    void At(std::int64_t time, std::function<void()> action);
-    // Runs everything due at the earliest pending time; false if nothing is pending.
-    bool Step();
-    // Runs everything due up to and including time, then sets the clock to it.
-    void RunUntil(std::int64_t time);
-
-private:
-    std::int64_t NextTime() const; // earliest pending tick or action; max() if none
-
-    struct TAction {
-        std::int64_t time;
-        std::int64_t seq;
-        std::function<void()> action;
-    };
-    std::int64_t FNow = 0;
-    std::int64_t FSeq = 0;
-    std::vector<TSimTimer *> FTimers;
-    std::vector<TAction> FActions;
 };
 
 class TSimHost : public TGameHost {
@@ -80,7 +89,6 @@ public:
     void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
     void ResetView() override { Log("ResetView"); }
     void FinishGame() override;
-    void ProcessEvents() override;
 
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }
@@ -96,6 +104,12 @@ public:
     std::function<void()> OnFinishGame;
     // Called after every operation and every clock step; used by invariant checkers.
     std::function<void(const std::string &op)> OnEvent;
+
+    // Steps the clock as long as the condition holds (for example while a Next
+    // waits for its animations). Throws std::logic_error when the condition
+    // still holds but nothing is pending, as when a turn waits on an enabled
+    // timer of period 0: such a wait would never end.
+    void RunWhile(const std::function<bool()> &condition);
 
     // Times of the records whose op equals op.
     std::vector<std::int64_t> TimesOf(const std::string &op) const;

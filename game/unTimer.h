@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class TTimer {
 public:
@@ -23,6 +24,17 @@ public:
     void Stop() { SetEnabled(false); }
 
     std::function<void()> OnTimer;
+
+    // Ties OnTimer to an owner's life token: once the owner (and its token) is
+    // gone, a tick does nothing, so owner and timer may die in either order.
+    template <class F>
+    void Connect(const std::shared_ptr<void> &life, F handler)
+    {
+        OnTimer = [alive = std::weak_ptr<void>(life), handler] {
+            if (!alive.expired())
+                handler();
+        };
+    }
 
 protected:
     explicit TTimer(int interval) : FInterval(interval) {}

@@ -1,6 +1,9 @@
 // Soak player: plays whole games on the simulated clock with random legal moves
 // made through the same pointer operations as the mouse (steer, Ctrl+click
 // pick-up and drop), and checks the game's invariants after every host event.
+// The invariants are worked out here from what the player sees (turns counted
+// from the host's operations, the level and the fall rule written out again),
+// never by calling the game's own functions.
 //
 //   soak --games N --seed S [--verbose]
 //
@@ -58,6 +61,8 @@ public:
         FGame.New();
         FInNew = false;
         FPrevScore = 0;
+        FTurnsSeen = 0;
+        FLevel = 1;
         FPrevBoard = FGame.Board;
         while (FHost.FinishedGames == finished) {
             // Let some of the turn pass; the clock may end it by itself.
@@ -65,11 +70,17 @@ public:
             if (FHost.FinishedGames != finished)
                 break;
             if (Chance(70))
-                TryMove();
+                TryMove(true);
             if (Chance(90)) {
                 if (FHost.NextEnabled) {
                     FGame.Next();
+                    // The player may move while the turn's lines flash and cubes fall.
+                    if (Chance(30))
+                        FHost.Clock.At(FHost.Clock.Now() + Pick(0, 3000), [this] { TryMove(false); });
+                    FinishNext();
                     AfterNext();
+                    if (Chance(20) && FHost.UndoEnabled)
+                        TryUndo();
                 }
             } else {
                 // Leave the turn to the turn clock.
@@ -95,7 +106,13 @@ private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
-    void RunFor(std::int64_t ms) { FHost.Clock.RunUntil(FHost.Clock.Now() + ms); }
+    // Lets time pass; a Next that the turn clock begins meanwhile is run to its end.
+    void RunFor(std::int64_t ms)
+    {
+        FHost.Clock.RunUntil(FHost.Clock.Now() + ms);
+        FinishNext();
+    }
+    void FinishNext() { FHost.RunWhile([this] { return FGame.NextRunning(); }); }
 
     void Violation(const char *what)
     {
@@ -115,11 +132,12 @@ private:
                 FPointerX += FMoves.TargetX < tx ? 20 : -20;
             else
                 FPointerY += FMoves.TargetZ < tz ? -20 : 20;
-            FMoves.Steer(FPointerX, FPointerY, 0);
+            SteerByPointer(FMoves, FPointer, FPointerX, FPointerY, 0);
         }
     }
 
-    void TryMove()
+    // mayWait: outside a Next's waits the cube may blink a while before the drop.
+    void TryMove(bool mayWait)
     {
         // An uncovered cube: the top of a random non-empty column.
         int x = Pick(1, BoardSize), z = Pick(1, BoardSize);
@@ -127,11 +145,21 @@ private:
         const int tx = Pick(1, BoardSize), tz = Pick(1, BoardSize);
         SteerTo(tx, tz);
         FMoves.Press(h ? std::optional<TCellRef>(TCellRef{x, h, z}) : std::nullopt);
-        if (Chance(20))
+        if (mayWait && Chance(20))
             RunFor(Pick(0, 1000)); // the cube blinks for a while
         FMoves.Press(std::nullopt); // drop (or refused: arrow red, column full)
         if (Chance(10) && FHost.UndoEnabled)
-            FGame.Undo();
+            TryUndo();
+    }
+
+    // Undo takes back the player's move only: it never changes how many cubes
+    // there are (a removed line coming back would).
+    void TryUndo()
+    {
+        const int before = FGame.Board.OccupiedCount();
+        FGame.Undo();
+        if (FGame.Board.OccupiedCount() != before)
+            Violation("Undo changed the number of cubes");
     }
 
     void AfterNext()
@@ -140,7 +168,7 @@ private:
             return; // the game just ended
         if (!Grounded(FGame.Board))
             Violation("a cube floats after Next");
-        if (FGame.Level != LevelForTurns(FGame.Turns))
+        if (FGame.Level != FTurnsSeen / 30 + 1)
             Violation("level is not turns div 30 + 1");
     }
 
@@ -161,9 +189,45 @@ private:
         return n;
     }
 
+    // Gravity moves a cube at most one cell per tick and keeps the order of a
+    // column's cubes: in a column whose count did not change, the k-th cube
+    // from the bottom stands at most one layer below where it stood.
+    bool FellAtMostOneCell(const TBoard &before, const TBoard &now) const
+    {
+        for (int x = 1; x <= BoardSize; ++x)
+            for (int z = 1; z <= BoardSize; ++z) {
+                int was[BoardSize], is[BoardSize], nw = 0, ni = 0;
+                for (int y = 1; y <= BoardSize; ++y) {
+                    if (before(x, y, z).Occupied)
+                        was[nw++] = y;
+                    if (now(x, y, z).Occupied)
+                        is[ni++] = y;
+                }
+                if (nw != ni)
+                    continue; // a move, a drop or a removal changed this column
+                for (int k = 0; k < nw; ++k)
+                    if (is[k] < was[k] - 1)
+                        return false;
+            }
+        return true;
+    }
+
     void Check(const std::string &op)
     {
         const TBoard &b = FGame.Board;
+        // A Next begins by hiding the arrow and disabling itself; Undo hides the
+        // arrow too but never touches the Next command.
+        if (op == "EnableNext(0)" && FLastOp == "HideTargetArrow")
+            ++FTurnsSeen;
+        FLastOp = op;
+        if (op == "ShowLevel" && !FInNew) {
+            const int level = FTurnsSeen / 30 + 1;
+            if (FGame.Level != level)
+                Violation("level is not turns div 30 + 1");
+            if (FGame.Turns != FTurnsSeen)
+                Violation("turn count differs from the Nexts seen");
+            FLevel = level;
+        }
         int selected = 0;
         for (const TCell &c : b.Cells)
             selected += c.Selected ? 1 : 0;
@@ -176,7 +240,8 @@ private:
                 Violation("score fell");
             else if (gained > 0) {
                 const int count = DeleteMarked(b);
-                if (gained != FGame.Level * count)
+                // At the level of the turn being ended: the new one comes after all waves.
+                if (gained != FLevel * count)
                     Violation("score grew by something else than level x count");
                 ++Waves;
                 Removed += count;
@@ -191,6 +256,8 @@ private:
             const int now = b.OccupiedCount();
             if (FInNew && now == 0) {
                 // New's reset
+            } else if (now == before && !FellAtMostOneCell(FPrevBoard, b)) {
+                Violation("a cube fell more than one cell in one step");
             } else if (now > before) {
                 if (now - before > 6 || now - before > TopFree(FPrevBoard))
                     Violation("more cubes appeared than a drop brings");
@@ -214,11 +281,15 @@ private:
     TNullView FView;
     TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
     TMoves FMoves{FGame, FView, FFlash};
+    TPointerSteps FPointer;
     std::mt19937 FRng;
     bool FVerbose;
     bool FInNew = false;
     int FPrevScore = 0;
     int FFinishedSeen = 0;
+    int FTurnsSeen = 0;
+    int FLevel = 1; // the level the player was shown last
+    std::string FLastOp;
     TBoard FPrevBoard;
     int FPointerX = 0, FPointerY = 0;
 };

@@ -8,18 +8,6 @@ int CellIndexAt(float pos)
     return static_cast<int>(std::lround((pos + 0.84) / 0.165 / 2 + 1));
 }
 
-std::array<float, 3> WallColor(TWall wall)
-{
-    switch (wall) {
-    case TWall::Back: return {0.498039f, 1.0f, 0.0f};
-    case TWall::Down: return {0.85f, 0.85f, 0.95f};
-    case TWall::Right: return {1.0f, 0.0f, 0.0f};
-    case TWall::Left: return {0.0f, 1.0f, 1.0f};
-    case TWall::Front: return {0.0f, 0.0f, 1.0f};
-    }
-    return {1.0f, 1.0f, 1.0f};
-}
-
 namespace {
 
 // A grid family: lines at -1, -1 + step, ... 1 along the "across" axis, each

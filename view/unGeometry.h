@@ -34,9 +34,6 @@ struct TLineVertex {
 enum class TWall { Back, Down, Right, Left, Front };
 constexpr int WallCount = 5;
 
-// Line colour of a wall, red, green, blue in 0..1.
-std::array<float, 3> WallColor(TWall wall);
-
 // Pairs of end points, one pair a line, each line running from -1 to 1.
 std::vector<TLineVertex> BuildWallGrid(TWall wall);
 

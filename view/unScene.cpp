@@ -1,5 +1,7 @@
 #include "view/unScene.h"
 
+#include "view/unStyle.h"
+
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -12,8 +14,6 @@
 
 namespace {
 
-constexpr TColor BackgroundColor = 0x00A48300;
-constexpr float ArrowAlpha = 0.75f;
 constexpr float LineWidth = 2.0f; // pixels
 
 // Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
@@ -71,11 +71,10 @@ std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name, bool geom
 
 } // namespace
 
-TScene::TScene(TGame &game, QWidget *parent)
+TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
     : QOpenGLWidget(parent),
       FGame(game),
-      FFlashTimer(FlashPeriod),
-      FMoves(game, *this, FFlashTimer),
+      FMoves(moves),
       FCubeInst(QOpenGLBuffer::VertexBuffer),
       FArrowInst(QOpenGLBuffer::VertexBuffer)
 {
@@ -83,7 +82,7 @@ TScene::TScene(TGame &game, QWidget *parent)
     setObjectName(QStringLiteral("Scene"));
     // Steering needs the moves without a button too.
     setMouseTracking(true);
-    FCubeColor.fill(EmptyColor);
+    FCubeColor.fill(Style.CubeColor(EmptyColor));
 }
 
 TScene::~TScene()
@@ -108,11 +107,13 @@ QSurfaceFormat TScene::DefaultFormat()
 void TScene::ShowBoard()
 {
     bool changed = false;
+    const bool flashOn = FGame.RemovalFlashOn();
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
-        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != cell.Color;
+        const TColor color = flashOn && cell.DeleteMark ? Style.Flash : Style.CubeColor(cell.Color);
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color;
         FCubeVisible[i] = cell.Occupied;
-        FCubeColor[i] = cell.Color;
+        FCubeColor[i] = color;
     }
     if (changed) {
         FCubesDirty = true;
@@ -127,7 +128,7 @@ void TScene::ShowDeleteFlash()
         const TCell &cell = FGame.Board.Cells[i];
         if (!cell.DeleteMark)
             continue;
-        const TColor color = FGame.FlashPhase ? clWhite : cell.Color;
+        const TColor color = FGame.FlashPhase ? Style.Flash : Style.CubeColor(cell.Color);
         changed |= FCubeColor[i] != color;
         FCubeColor[i] = color;
     }
@@ -153,22 +154,22 @@ void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
     update();
 }
 
-void TScene::ArrowChanged()
+TColor TScene::ArrowColor() const
+{
+    return Style.ArrowColor(FArrowState);
+}
+
+void TScene::ShowArrow()
 {
     // An index still 0 names no column; the arrow then stands off the board, as
     // CellPos gives it, and is hidden unless a cube was picked that early.
     const QVector3D pos(CellPos(FMoves.TargetX), CellPos(FMoves.ArrowLayer + 2), CellPos(FMoves.TargetCellZ()));
-    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.ArrowColor == FArrowColor)
+    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.Arrow == FArrowState)
         return;
     FArrowPos = pos;
     FArrowVisible = FMoves.ArrowVisible;
-    FArrowColor = FMoves.ArrowColor;
+    FArrowState = FMoves.Arrow;
     update();
-}
-
-void TScene::ShowMessage(int textNumber)
-{
-    emit messageRequested(textNumber);
 }
 
 QMatrix4x4 TScene::ViewProjection() const
@@ -318,7 +319,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
         for (int w = 0; w < WallCount; ++w) {
             if (!FView.WallShown(static_cast<TWall>(w)))
                 continue;
-            const auto c = WallColor(static_cast<TWall>(w));
+            const auto &c = Style.WallColor(static_cast<TWall>(w));
             FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
             FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
             glDrawArrays(GL_LINES, FWallFirst[w], FWallCount[w]);
@@ -331,7 +332,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
 
 void TScene::DrawScene(bool pick)
 {
-    const auto background = Rgb(BackgroundColor);
+    const auto background = Rgb(Style.Background);
     if (pick)
         glClearColor(0, 0, 0, 1);
     else
@@ -375,7 +376,7 @@ void TScene::DrawScene(bool pick)
         // Three-quarters opaque, after everything opaque, leaving the depth
         // buffer to what it shows through.
         FLit->bind(); // the walls' program may be bound now
-        const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), FArrowColor, ArrowAlpha, ArrowId);
+        const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), ArrowColor(), Style.ArrowAlpha, ArrowId);
         FArrowInst.bind();
         FArrowInst.write(0, &arrow, sizeof arrow);
         if (!pick) {
@@ -472,7 +473,7 @@ void TScene::mouseMoveEvent(QMouseEvent *event)
         update();
         break;
     case TViewControl::TAction::Steer:
-        FMoves.Steer(p.x(), p.y(), FView.Yaw);
+        emit hovered(p.x(), p.y());
         break;
     case TViewControl::TAction::None:
         break;
@@ -486,5 +487,5 @@ void TScene::mousePressEvent(QMouseEvent *event)
     if (InputSet(event->buttons(), event->modifiers(), doubleClick) != (Input::Ctrl | Input::Left))
         return;
     const TPickResult hit = Pick(event->position().toPoint());
-    FMoves.Press(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
+    emit ctrlClicked(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
 }

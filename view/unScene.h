@@ -1,14 +1,15 @@
-// The viewer: draws the box, the 216 cubes and the target arrow, turns the
-// camera by the pointer and passes steering and Ctrl + left clicks to TMoves.
-// It only initialises, paints, resizes and forwards input; the rules of the
-// move live in TMoves, the camera's in TViewControl, the vertex data in
-// unGeometry.
+// The viewer: draws the box, the 216 cubes and the target arrow from the game
+// and the moves it is given (read only), turns the camera by the pointer, and
+// reports the other pointer input as signals: a move with no button (hovered)
+// and a Ctrl + left press with the cube under it (ctrlClicked). It only
+// initialises, paints, resizes and reports; the rules of the move live in
+// TMoves, which the window that owns the game drives; the camera's rules in
+// TViewControl, the vertex data in unGeometry.
 #pragma once
 
 #include "game/unAlgo.h"
 #include "game/unMove.h"
 #include "view/unGeometry.h"
-#include "view/unQtTimer.h"
 #include "view/unViewControl.h"
 
 #include <QMatrix4x4>
@@ -27,19 +28,17 @@ class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
-class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions, public TMoveView {
+class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
 
 public:
-    explicit TScene(TGame &game, QWidget *parent = nullptr);
+    TScene(const TGame &game, const TMoves &moves, QWidget *parent = nullptr);
     ~TScene() override;
 
     // Set once in main() before any widget exists: OpenGL 3.3 core, 24-bit
     // depth, 4 samples where the driver offers them.
     static QSurfaceFormat DefaultFormat();
 
-    TMoves &Moves() { return FMoves; }
-    const TMoves &Moves() const { return FMoves; }
     const TViewControl &View() const { return FView; }
 
     // Cubes follow the board: visible exactly when occupied, in the cell's colour.
@@ -48,12 +47,17 @@ public:
     void ShowDeleteFlash();
     // Camera, light and walls back to the start view.
     void ResetView();
-    void HideTargetArrow() { FMoves.HideTargetArrow(); }
+    // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
+    void SetCubeVisible(const TCellRef &cell, bool visible);
+    // The arrow follows the moves: place, colour, visibility.
+    void ShowArrow();
 
+    // What is shown: a cube's visibility and colour (its look by the style table).
     bool CubeVisible(const TCellRef &cell) const { return FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
     TColor CubeColor(const TCellRef &cell) const { return FCubeColor[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
     bool ArrowShown() const { return FArrowVisible; }
-    TColor ArrowColor() const { return FArrowColor; }
+    // The shown arrow's colour, from its state by the style table.
+    TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
 
     // Widget pixel (logical, y down) of a world point / a cube's centre.
@@ -69,14 +73,13 @@ public:
     // objects are never hit.
     TPickResult Pick(QPoint pos);
 
-    // TMoveView
-    void SetCubeVisible(const TCellRef &cell, bool visible) override;
-    void ArrowChanged() override;
-    void ShowMessage(int textNumber) override;
-
 signals:
-    // A refusal for the player: numbered text of the active language.
-    void messageRequested(int textNumber);
+    // The pointer moved over the viewer with no button and no key, to (x, y)
+    // in logical pixels, y down: the steering gesture.
+    void hovered(int x, int y);
+    // A Ctrl + left press (nothing else held, no double click); cell is the
+    // cube under the pointer, if the nearest thing there is a cube.
+    void ctrlClicked(std::optional<TCellRef> cell);
 
 protected:
     void initializeGL() override;
@@ -91,15 +94,14 @@ private:
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
 
-    TGame &FGame;
+    const TGame &FGame;
+    const TMoves &FMoves;
     TViewControl FView;
-    TQtTimer FFlashTimer;
-    TMoves FMoves;
 
     std::array<bool, CellCount> FCubeVisible{};
     std::array<TColor, CellCount> FCubeColor{};
     bool FArrowVisible = false;
-    TColor FArrowColor = clSilver;
+    TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
     int FCubeInstances = 0;

@@ -12,11 +12,13 @@ double Length(const TVec3 &v)
 std::array<bool, WallCount> WallsForYaw(int yaw)
 {
     std::array<bool, WallCount> shown{};
+    // The wall on the side the camera looks from stands between it and the box.
+    const TSide side = SideForYaw(yaw);
     shown[static_cast<int>(TWall::Down)] = true;
-    shown[static_cast<int>(TWall::Front)] = !(yaw > -45 && yaw < 45);
-    shown[static_cast<int>(TWall::Left)] = !(yaw > -135 && yaw < -45);
-    shown[static_cast<int>(TWall::Right)] = !(yaw > 45 && yaw < 135);
-    shown[static_cast<int>(TWall::Back)] = !((yaw > 135 && yaw < 200) || (yaw > -200 && yaw < -135));
+    shown[static_cast<int>(TWall::Front)] = side != TSide::Front;
+    shown[static_cast<int>(TWall::Left)] = side != TSide::Left;
+    shown[static_cast<int>(TWall::Right)] = side != TSide::Right;
+    shown[static_cast<int>(TWall::Back)] = side != TSide::Back;
     return shown;
 }
 
@@ -40,7 +42,9 @@ void TViewControl::Orbit(double pitchDeg, double turnDeg)
 
 void TViewControl::Zoom(double ratio)
 {
-    FCamera = {FCamera.x * ratio, FCamera.y * ratio, FCamera.z * ratio};
+    const double d = Distance();
+    const double r = std::clamp(d * ratio, MinDistance, MaxDistance) / d;
+    FCamera = {FCamera.x * r, FCamera.y * r, FCamera.z * r};
 }
 
 TViewControl::TAction TViewControl::MouseMove(TInputSet set, int x, int y)

@@ -6,6 +6,7 @@
 // within -59..59; the camera's angle from straight up is atan 3 + Pitch.
 #pragma once
 
+#include "game/unMove.h"
 #include "view/unGeometry.h"
 
 #include <array>
@@ -53,7 +54,7 @@ public:
     // Orbit around the origin by degrees at constant distance; the polar angle
     // stays within 0.001..3.1405926 rad so the camera never reaches the up axis.
     void Orbit(double pitchDeg, double turnDeg);
-    // Scale the camera's distance to the origin.
+    // Scale the camera's distance to the origin, kept within MinDistance..MaxDistance.
     void Zoom(double ratio);
 
     bool WallShown(TWall wall) const { return FWalls[static_cast<int>(wall)]; }
@@ -68,6 +69,10 @@ public:
 
     static constexpr double ZoomOut = 1.05f;
     static constexpr double ZoomIn = 0.95238096f;
+    // Near enough to look into the box, never onto the target; far enough to
+    // see the whole box small, always well inside the far plane.
+    static constexpr double MinDistance = 0.5;
+    static constexpr double MaxDistance = 30.0;
 
 private:
     TVec3 FCamera;

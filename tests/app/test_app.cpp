@@ -516,6 +516,52 @@ TEST(SavedGame, TheNameCompleterClosesWithTheFileDialog)
     p.Close();
 }
 
+// Open and Save given while a Next flashes a line act at once: the turn's
+// animations wait on the timers, not in a loop of their own.
+TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    m.Game().New();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.ScrollTimer().Enabled(); }, trqtest::WaitMs)); // the first cubes have landed
+    m.Game().Score = 40;
+    const QString file = p.Path(QStringLiteral("before.sav"));
+    ASSERT_TRUE(m.SaveGameFile(file));
+    const TBoard saved = m.Game().Board;
+
+    m.Game().Score = 0;
+    for (int x = 1; x <= 3; ++x)
+        m.Game().Board(x, 6, 1) = TCell{false, false, false, true, clRed}; // a line in the air
+    m.DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
+    m.act_run->trigger();
+    ASSERT_TRUE(m.Game().NextRunning());
+    ASSERT_EQ(m.lbDigiScore->text(), QStringLiteral("3"));
+
+    const auto choose = [&](const QString &path, QAction *command) {
+        const trqtest::TModalDriver driver(
+            [path](QWidget *w) {
+                auto *dialog = static_cast<QFileDialog *>(w);
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            },
+            trqtest::IsA<QFileDialog>());
+        command->trigger();
+        EXPECT_TRUE(driver.Done());
+    };
+    choose(file, m.act_open);
+    EXPECT_TRUE(m.Game().NextRunning()) << "the Next still waits";
+    EXPECT_EQ(m.lbDigiScore->text(), QStringLiteral("40")) << "the loaded game is shown at once";
+    for (int i = 0; i < CellCount; ++i)
+        ASSERT_EQ(m.Game().Board.Cells[i].Occupied, saved.Cells[i].Occupied) << "cell " << i;
+
+    const QString during = p.Path(QStringLiteral("during.sav"));
+    choose(during, m.act_save);
+    EXPECT_TRUE(m.Game().NextRunning());
+    EXPECT_TRUE(QFile::exists(during)) << "written at once";
+    p.Close();
+}
+
 TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
 {
     Program p;
@@ -789,27 +835,30 @@ TEST(Screens, GameInProgress)
     TfmMain &m = *p.main;
     m.Game().Seed(7);
     m.Game().New();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         m.Game().Next();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Game().NextRunning(); }, trqtest::WaitMs));
+    }
     // Steer to a column, then pick the top cube of the front row's middle column.
     TScene &scene = *m.Scene;
-    scene.Moves().Steer(100, 300, 0);
-    scene.Moves().Steer(120, 280, 0);
-    scene.Moves().Steer(140, 260, 0);
+    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
+        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, keys);
+        QApplication::sendEvent(&scene, &e);
+    };
+    for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
+        move(QEvent::MouseMove, at, Qt::NoButton);
     for (int x = 3; x <= 6; ++x) {
         const int h = ColumnHeight(m.Game().Board, x, 6);
         if (h) {
-            scene.Moves().Press(TCellRef{x, h, 6});
+            const QPoint at = scene.ProjectCell(x, h, 6).toPoint();
+            move(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
+            move(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ControlModifier);
             break;
         }
     }
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
 
-    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
-        QApplication::sendEvent(&scene, &e);
-    };
     QPoint at(300, 250);
     move(QEvent::MouseMove, at, Qt::NoButton);
     move(QEvent::MouseButtonPress, at, Qt::LeftButton);

@@ -32,17 +32,20 @@ protected:
     void SteerTo(int tx, int tz)
     {
         px = 100, py = 400;
-        moves.Steer(px, py, 0); // first step: (1, 1)
+        Steer(px, py, 0); // first step: (1, 1)
         for (int i = 1; i < tx; ++i)
-            moves.Steer(px += 20, py, 0);
+            Steer(px += 20, py, 0);
         for (int i = 1; i < tz; ++i)
-            moves.Steer(px, py -= 20, 0);
+            Steer(px, py -= 20, 0);
         ASSERT_EQ(moves.TargetX, tx);
         ASSERT_EQ(moves.TargetZ, tz);
     }
+    // A pointer move with no button, as the viewer reports it.
+    void Steer(int x, int y, int yaw) { SteerByPointer(moves, pointer, x, y, yaw); }
     TSimHost host;
     TGame game{host};
     TRecordingView view;
+    TPointerSteps pointer;
     TSimTimer flash{host.Clock, "FlashTimer", FlashPeriod};
     TMoves moves{game, view, flash};
     int px = 0, py = 0;
@@ -52,20 +55,20 @@ protected:
 
 TEST_F(Moves, FirstPointerMoveStepsBothIndicesIntoTheBoard)
 {
-    moves.Steer(19, 19, 0);
+    Steer(19, 19, 0);
     EXPECT_EQ(moves.TargetX, 1);
     EXPECT_EQ(moves.TargetZ, 1) << "a step down from 0 is clamped to the front row";
-    EXPECT_EQ(moves.StepMouseX, 19);
+    EXPECT_EQ(pointer.StepMouseX, 19);
 }
 
 TEST_F(Moves, OneStepPerEventAndTheNextNeedsTwentyMorePixels)
 {
-    moves.Steer(100, 100, 0);
-    moves.Steer(200, 100, 0);
+    Steer(100, 100, 0);
+    Steer(200, 100, 0);
     EXPECT_EQ(moves.TargetX, 2);
-    moves.Steer(219, 100, 0);
+    Steer(219, 100, 0);
     EXPECT_EQ(moves.TargetX, 2);
-    moves.Steer(220, 100, 0);
+    Steer(220, 100, 0);
     EXPECT_EQ(moves.TargetX, 3);
 }
 
@@ -83,14 +86,35 @@ TEST_F(Moves, StepDirectionFollowsTheSideTheCameraLooksFrom)
     };
     for (const Case &c : cases) {
         moves.TargetX = moves.TargetZ = 3;
-        moves.StepMouseX = moves.StepMouseY = 300;
-        moves.Steer(300 + c.dx, 300 + c.dy, c.yaw);
+        pointer.StepMouseX = pointer.StepMouseY = 300;
+        Steer(300 + c.dx, 300 + c.dy, c.yaw);
         EXPECT_EQ(moves.TargetX, c.targetX) << "yaw " << c.yaw;
         EXPECT_EQ(moves.TargetZ, c.targetZ) << "yaw " << c.yaw;
         if (c.yaw == 45) {
-            EXPECT_EQ(moves.StepMouseX, 300) << "no mapping at a corner: nothing recorded";
+            EXPECT_EQ(pointer.StepMouseX, 300) << "no mapping at a corner: nothing recorded";
         }
     }
+}
+
+// Any input source can make the move: steps and presses, no pointer at all.
+TEST_F(Moves, StepsWithoutAPointerMakeTheMoveAsSeenFromTheCamerasSide)
+{
+    Put(2, 1, 2, clAqua);
+    moves.StepTarget(1, 1, TSide::Front); // from 0: clamped into the front left column
+    ASSERT_EQ(moves.TargetX, 1);
+    ASSERT_EQ(moves.TargetZ, 1);
+    moves.Press(TCellRef{2, 1, 2});
+    moves.StepTarget(1, 0, TSide::Left); // seen from the left, right on the screen is towards the front
+    EXPECT_EQ(moves.TargetZ, 1);
+    moves.StepTarget(0, 1, TSide::Left); // and away is towards +x
+    EXPECT_EQ(moves.TargetX, 2);
+    EXPECT_EQ(moves.Arrow, TArrowState::Free) << "a step recolours the shown arrow";
+    moves.StepTarget(1, 1, TSide::None); // a corner view: nothing follows
+    EXPECT_EQ(moves.TargetX, 2);
+    moves.Press(std::nullopt);
+    EXPECT_TRUE(game.Board(2, 1, 6).Occupied);
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_EQ(pointer.StepMouseX, -1) << "the pointer's own record is untouched";
 }
 
 TEST_F(Moves, ArrowRestsOnTheHighestCubeOfTheTargetColumn)
@@ -100,7 +124,7 @@ TEST_F(Moves, ArrowRestsOnTheHighestCubeOfTheTargetColumn)
     Put(2, 1, 5);
     Put(2, 2, 5);
     Put(2, 3, 5);
-    moves.Steer(px, py, 0);
+    Steer(px, py, 0);
     EXPECT_EQ(moves.ArrowLayer, 3);
 }
 
@@ -121,7 +145,7 @@ TEST_F(Moves, PickUpThenDropIntoTheLowestFreeCellOfTheTarget)
     EXPECT_TRUE(moves.ArrowVisible);
     EXPECT_TRUE(host.UndoEnabled);
     EXPECT_TRUE(flash.Enabled());
-    EXPECT_EQ(moves.ArrowColor, clSilver) << "no step since the pick: not yet recoloured";
+    EXPECT_EQ(moves.Arrow, TArrowState::Unset) << "no step since the pick: not yet recoloured";
     for (const TCell &c : game.UndoBoard.Cells)
         EXPECT_FALSE(c.Selected);
 
@@ -170,20 +194,20 @@ TEST_F(Moves, RedArrowAndUnsteeredTargetRefuseSilently)
     EXPECT_TRUE(game.Board(2, 1, 2).Selected);
     EXPECT_FALSE(game.MoveDone);
 
-    // A full target column turns the arrow red at the step; the colour is stale
+    // A full target column marks the arrow full at the step; the state is stale
     // until the next step, so it refuses even after the column was emptied.
     for (int y = 1; y <= 6; ++y)
         Put(6, y, 6);
     SteerTo(6, 1);
-    EXPECT_EQ(moves.ArrowColor, clRed);
+    EXPECT_EQ(moves.Arrow, TArrowState::Full);
     for (int y = 1; y <= 6; ++y)
         game.Board(6, y, 6).Occupied = false;
     moves.Press(std::nullopt);
     EXPECT_FALSE(game.MoveDone);
     EXPECT_TRUE(view.messages.empty());
 
-    moves.Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
-    EXPECT_EQ(moves.ArrowColor, clLime);
+    Steer(px, py += 20, 0); // a step (clamped at the front row) recolours
+    EXPECT_EQ(moves.Arrow, TArrowState::Free);
     moves.Press(std::nullopt);
     EXPECT_TRUE(game.MoveDone);
     EXPECT_TRUE(game.Board(6, 1, 6).Occupied);
@@ -210,4 +234,45 @@ TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
     EXPECT_FALSE(view.blinks[1].second);
     EXPECT_EQ(view.blinks[0].first, (TCellRef{4, 1, 4}));
     EXPECT_FALSE(game.FlashPhase);
+}
+
+// A move made while a Next waits holds for the next turn; Undo may take back
+// only that move, never a removal or fall the turn made after the pick-up.
+TEST_F(Moves, UndoOfAMoveDuringNextsWaitsNeverBringsRemovedCubesBack)
+{
+    struct Case {
+        std::int64_t pickAt;
+        bool undoKept;
+    };
+    // The line flashes until 2500 and is removed then; the fall that the
+    // removal starts finds nothing to move at 2550 and the turn ends there.
+    for (const Case c : {Case{1000, false}, Case{2520, true}}) {
+        game.ResetBoard();
+        game.MoveDone = false;
+        for (int x = 1; x <= 3; ++x)
+            Put(x, 1, 1, clRed);
+        Put(5, 1, 5, clBlue);
+        SteerTo(6, 6); // column (6, 1)
+        const std::int64_t start = host.Clock.Now();
+        host.Clock.At(start + c.pickAt, [&] {
+            moves.Press(TCellRef{5, 1, 5});
+            moves.Press(std::nullopt);
+        });
+        game.Next();
+        host.RunWhile([&] { return game.NextRunning(); });
+        ASSERT_TRUE(game.MoveDone) << "pick at " << c.pickAt;
+        EXPECT_EQ(host.UndoEnabled, c.undoKept) << "pick at " << c.pickAt;
+        const TBoard after = game.Board;
+        game.Undo();
+        for (int x = 1; x <= 3; ++x)
+            EXPECT_FALSE(game.Board(x, 1, 1).Occupied) << "the removed line stays removed; pick at " << c.pickAt;
+        if (c.undoKept) {
+            EXPECT_TRUE(game.Board(5, 1, 5).Occupied) << "the move is taken back";
+            EXPECT_FALSE(game.MoveDone);
+        } else {
+            EXPECT_EQ(game.Board, after) << "a stale copy is refused";
+            EXPECT_TRUE(game.MoveDone);
+        }
+        EXPECT_EQ(game.Score, 3) << "scored once";
+    }
 }

@@ -1,9 +1,12 @@
 // The turn cycle on the simulated clock: every time below is in simulated ms.
 #include "game/unAlgo.h"
+#include "game/unMove.h"
 #include "game/unSimHost.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -42,6 +45,16 @@ protected:
         game.ResetBoard();
         host.Records.clear();
     }
+    // Next's later steps run from the timers' ticks: let the clock run until it has ended.
+    void RunTurn()
+    {
+        host.RunWhile([&] { return game.NextRunning(); });
+    }
+    void NextToEnd()
+    {
+        game.Next();
+        RunTurn();
+    }
     TSimHost host;
     TGame game{host};
 };
@@ -67,6 +80,29 @@ TEST_F(Turn, NewDropsSixCubesThatFallOneCellPerFiftyMs)
     EXPECT_EQ(game.Board.OccupiedCount(), 6);
 }
 
+TEST_F(Turn, NewEnablesTheCommandsBeforeItEmptiesTheBoard)
+{
+    StartEmpty();
+    game.Score = 9;
+    Put(game.Board, 2, 1, 2, clRed);
+    host.UndoEnabled = true;
+    int occupiedAtEnableNext = -1, occupiedAtEnableUndo = -1, scoreAtEnableNext = -1;
+    host.OnEvent = [&](const std::string &op) {
+        if (op == "EnableNext(1)")
+            occupiedAtEnableNext = game.Board.OccupiedCount(), scoreAtEnableNext = game.Score;
+        if (op == "EnableUndo(0)")
+            occupiedAtEnableUndo = game.Board.OccupiedCount();
+    };
+    game.New();
+    EXPECT_EQ(scoreAtEnableNext, 0) << "the counters are reset first";
+    EXPECT_EQ(occupiedAtEnableNext, 1) << "the board is reset after the commands";
+    EXPECT_EQ(occupiedAtEnableUndo, 1);
+    ASSERT_GE(host.Records.size(), 3u);
+    EXPECT_EQ(host.Records[0].op, "EnableNext(1)");
+    EXPECT_EQ(host.Records[1].op, "EnableUndo(0)");
+    EXPECT_EQ(host.Records[2].op, "ShowBoard");
+}
+
 TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
 {
     game.New();
@@ -74,6 +110,7 @@ TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
     EXPECT_EQ(game.Turns, 0);
     EXPECT_EQ(game.Progress(), 10);
     host.Clock.RunUntil(100000);
+    RunTurn();
     EXPECT_EQ(game.Turns, 1);
     ASSERT_EQ(host.TimesOf("HideTargetArrow"), std::vector<std::int64_t>{100000});
     EXPECT_EQ(host.GameTimer().Interval(), 9000);
@@ -95,9 +132,15 @@ TEST_F(Turn, LineIsFlashedFourTimesRemovedAtTwoAndAHalfSecondsAndScored)
     Put(game.Board, 3, 1, 1, clRed);
     Put(game.Board, 3, 2, 1, clBlue); // falls after the removal
 
-    game.Next();
+    std::vector<bool> phases;
+    host.OnEvent = [&](const std::string &op) {
+        if (op == "ShowDeleteFlash")
+            phases.push_back(game.FlashPhase);
+    };
+    NextToEnd();
 
     EXPECT_EQ(host.TimesOf("ShowDeleteFlash"), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false})) << "each flash tick toggles the phase";
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.Board.OccupiedCount(), 1) << "a turn that removed lines drops no new cubes";
     EXPECT_TRUE(game.Board(3, 1, 1).Occupied);
@@ -121,7 +164,7 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
     Put(game.Board, 2, 1, 1, clBlue);
     Put(game.Board, 3, 1, 1, clBlue);
 
-    game.Next();
+    NextToEnd();
 
     EXPECT_EQ(game.Score, 6) << "two waves of three, both at level 1";
     EXPECT_EQ(host.TimesOf("ShowScore"), (std::vector<std::int64_t>{0, 2700}));
@@ -129,6 +172,23 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
     EXPECT_EQ(game.Turns, 30);
     EXPECT_EQ(game.Level, 2);
     EXPECT_EQ(host.GameTimer().Interval(), 8100);
+}
+
+TEST_F(Turn, LevelAndTurnPeriodChangeAfterEveryThirtiethTurn)
+{
+    struct Case {
+        int turnsBefore;
+        int level, period;
+    };
+    const Case cases[] = {{0, 1, 9000}, {28, 1, 9000}, {29, 2, 8100}, {58, 2, 8100}, {59, 3, 7290}, {299, 11, 3138}};
+    for (const Case &c : cases) {
+        StartEmpty();
+        game.Turns = c.turnsBefore;
+        game.Level = 7; // whatever the level was, it follows from the turns
+        NextToEnd();
+        EXPECT_EQ(game.Level, c.level) << "Next number " << c.turnsBefore + 1;
+        EXPECT_EQ(host.GameTimer().Interval(), c.period) << "Next number " << c.turnsBefore + 1;
+    }
 }
 
 TEST_F(Turn, CrossingLinesScoreFiveTimesLevel)
@@ -141,7 +201,7 @@ TEST_F(Turn, CrossingLinesScoreFiveTimesLevel)
     Put(game.Board, 3, 1, 1, clLime);
     Put(game.Board, 2, 1, 2, clLime);
     Put(game.Board, 2, 1, 3, clLime);
-    game.Next();
+    NextToEnd();
     EXPECT_EQ(game.Score, 15);
 }
 
@@ -150,6 +210,7 @@ TEST_F(Turn, NextDuringNewsFallDropsAtOnceAndWaitsForTheLanding)
     game.New();
     host.Clock.At(100, [&] { game.Next(); });
     host.Clock.RunUntil(100);
+    RunTurn();
     EXPECT_EQ(game.Turns, 1);
     EXPECT_TRUE(Grounded(game.Board));
     EXPECT_FALSE(host.ScrollTimer().Enabled());
@@ -161,12 +222,20 @@ TEST_F(Turn, LevelNinetyFourTurnClockNeverTicks)
 {
     StartEmpty();
     game.Turns = 93 * 30 - 1;
-    game.Next();
+    NextToEnd();
     EXPECT_EQ(game.Level, 94);
     EXPECT_TRUE(host.GameTimer().Enabled());
     EXPECT_EQ(host.GameTimer().Interval(), 0);
     host.Clock.RunUntil(host.Clock.Now() + 10'000'000);
     EXPECT_EQ(game.Turns, 93 * 30) << "only Next ends a turn from level 94 on";
+}
+
+TEST_F(Turn, WaitOnATimerThatNeverTicksFailsInsteadOfSpinning)
+{
+    StartEmpty();
+    host.ScrollTimer().SetInterval(0);
+    game.Next();
+    EXPECT_THROW(RunTurn(), std::logic_error);
 }
 
 TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
@@ -207,7 +276,7 @@ TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
         EXPECT_FALSE(host.NextEnabled);
     };
 
-    game.Next();
+    NextToEnd();
 
     EXPECT_TRUE(checked);
     EXPECT_EQ(host.FinishedGames, 1);
@@ -233,6 +302,7 @@ TEST_F(Turn, NewAndNextStartedInsideAWaitingNextRunToTheEndFirst)
         innerDone = host.Clock.Now();
     });
     host.Clock.RunUntil(100);
+    RunTurn();
 
     ASSERT_GE(innerDone, 120);
     EXPECT_EQ(game.Turns, 1) << "New reset the count; only the inner Next counted";
@@ -251,6 +321,7 @@ TEST_F(Turn, ShutdownEndsAWaitingNextWithoutItsRemainingSteps)
     host.Clock.At(100, [&] { game.Next(); });
     host.Clock.At(150, [&] { game.Shutdown(); });
     host.Clock.RunUntil(100);
+    RunTurn();
     EXPECT_FALSE(host.ScrollTimer().Enabled());
     EXPECT_FALSE(host.GameTimer().Enabled());
     EXPECT_FALSE(host.NextEnabled) << "the interrupted Next did not re-enable the command";
@@ -264,6 +335,7 @@ TEST(Score, TurnCountStopsAtTheLargestValueInsteadOfWrapping)
     game.Turns = 2147483647; // from a hand-edited saved game
     game.StartLoadedGame();
     game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
     EXPECT_EQ(game.Turns, 2147483647);
     EXPECT_EQ(game.Level, 2147483647 / 30 + 1);
 }
@@ -278,5 +350,61 @@ TEST(Score, StopsAtTheLargestValueInsteadOfWrapping)
     for (int x = 1; x <= 3; ++x)
         game.Board(x, 1, 1).Occupied = true, game.Board(x, 1, 1).Color = clRed;
     game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
     EXPECT_EQ(game.Score, 2147483647);
+}
+
+// Owners and timers destroyed in either order: nothing may reach a dead object
+// (AddressSanitizer reports any such access).
+TEST(Lifetime, GameAndMovesGoneBeforeTheirTimersTickNothing)
+{
+    TSimHost host;
+    TSimTimer flash(host.Clock, "FlashTimer", FlashPeriod);
+    {
+        struct : TMoveView {
+            void SetCubeVisible(const TCellRef &, bool) override {}
+            void ArrowChanged() override {}
+            void ShowMessage(int) override {}
+        } view;
+        TGame game(host);
+        TMoves moves(game, view, flash);
+        game.New();
+        moves.Press(TCellRef{1, 6, 1}); // may miss the cubes; the blink is started by hand then
+        flash.Start();
+    }
+    host.Clock.RunUntil(5000);
+    EXPECT_TRUE(flash.Enabled());
+    EXPECT_TRUE(host.GameTimer().Enabled());
+}
+
+TEST(Lifetime, HostGoneBeforeTheGame)
+{
+    auto host = std::make_unique<TSimHost>();
+    auto game = std::make_unique<TGame>(*host);
+    game->New();
+    host.reset();
+    game.reset();
+}
+
+TEST(Lifetime, ClockAndTimerGoInEitherOrder)
+{
+    {
+        TSimClock clock;
+        int ticks = 0;
+        {
+            TSimTimer timer(clock, "T", 10);
+            timer.OnTimer = [&] { ++ticks; };
+            timer.Start();
+            clock.RunUntil(25);
+        }
+        clock.RunUntil(100);
+        EXPECT_EQ(ticks, 2);
+        EXPECT_FALSE(clock.Step()) << "a destroyed timer is no longer pending";
+    }
+    auto clock = std::make_unique<TSimClock>();
+    TSimTimer timer(*clock, "T", 10);
+    timer.Start();
+    clock.reset();
+    timer.Stop();
+    timer.Start();
 }

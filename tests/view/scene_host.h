@@ -1,21 +1,36 @@
-// A game host for the viewer without the main window: it forwards the scene's
-// operations to the scene and runs the timers on Qt's event loop. Tests and the
-// viewer's benchmark share it.
+// A game host for the viewer without the main window: it owns the flash timer,
+// wires the scene's pointer signals to the moves as the main window does,
+// forwards the scene's operations to the scene and runs the timers on Qt's
+// event loop. Tests and the viewer's benchmark share it.
 #pragma once
 
+#include "game/unMove.h"
 #include "view/unQtTimer.h"
 #include "view/unScene.h"
 
-#include <QCoreApplication>
+#include <functional>
 
-class TSceneHost : public TGameHost {
+class TSceneHost : public TGameHost, public TMoveView {
 public:
     TScene *Scene = nullptr;
+    TMoves *Moves = nullptr;
+    TPointerSteps Pointer;
+    TQtTimer FlashTimer{FlashPeriod};
     bool UndoEnabled = false;
+    std::function<void(int)> OnMessage;
+
+    void Attach(TScene &scene, TMoves &moves)
+    {
+        Scene = &scene;
+        Moves = &moves;
+        QObject::connect(&scene, &TScene::hovered,
+                         [this](int x, int y) { SteerByPointer(*Moves, Pointer, x, y, Scene->View().Yaw); });
+        QObject::connect(&scene, &TScene::ctrlClicked, [this](std::optional<TCellRef> cell) { Moves->Press(cell); });
+    }
 
     void ShowBoard() override { Scene->ShowBoard(); }
     void ShowDeleteFlash() override { Scene->ShowDeleteFlash(); }
-    void HideTargetArrow() override { Scene->HideTargetArrow(); }
+    void HideTargetArrow() override { Moves->HideTargetArrow(); }
     void ShowScore() override {}
     void ShowLevel() override {}
     void ShowProgress() override {}
@@ -23,7 +38,14 @@ public:
     void EnableUndo(bool on) override { UndoEnabled = on; }
     void ResetView() override { Scene->ResetView(); }
     void FinishGame() override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+    void SetCubeVisible(const TCellRef &cell, bool visible) override { Scene->SetCubeVisible(cell, visible); }
+    void ArrowChanged() override { Scene->ShowArrow(); }
+    void ShowMessage(int textNumber) override
+    {
+        if (OnMessage)
+            OnMessage(textNumber);
+    }
 
     TTimer &GameTimer() override { return FGameTimer; }
     TTimer &ScrollTimer() override { return FScrollTimer; }

@@ -1,6 +1,7 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
+#include "view/unStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,8 +30,8 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host.Scene = &scene;
-        QObject::connect(&scene, &TScene::messageRequested, [this](int text) { messages.push_back(text); });
+        host.Attach(scene, moves);
+        host.OnMessage = [this](int text) { messages.push_back(text); };
         scene.resize(640, 480);
         scene.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
@@ -83,8 +84,8 @@ protected:
         Hover({40, 440});
         for (int i = 2; i <= x; ++i)
             Hover({40 + 20 * (i - 1), 440});
-        ASSERT_EQ(scene.Moves().TargetX, x);
-        ASSERT_EQ(scene.Moves().TargetZ, 1);
+        ASSERT_EQ(moves.TargetX, x);
+        ASSERT_EQ(moves.TargetZ, 1);
     }
     // Steers to the front row's column, then picks up the cube of cell.
     void PickUpAimingAt(int column, const TCellRef &cell)
@@ -94,19 +95,18 @@ protected:
         CtrlClick(CellPoint(cell.X, cell.Y, cell.Z));
         ASSERT_TRUE(game.Board(cell.X, cell.Y, cell.Z).Selected);
     }
-    // Waits for the event loop to bring a condition about, without a deadline
-    // that a test would depend on: a generous cap only ends a hung run.
+    // Waits for the event loop to bring a condition about; the generous cap
+    // only ends a hung run.
     template <class F>
     bool WaitFor(F condition)
     {
-        for (int i = 0; i < 1000 && !condition(); ++i)
-            QTest::qWait(10);
-        return condition();
+        return QTest::qWaitFor(condition, 30000);
     }
 
     TSceneHost host;
     TGame game{host};
-    TScene scene{game};
+    TMoves moves{game, host, host.FlashTimer};
+    TScene scene{game, moves};
     std::vector<int> messages;
 };
 
@@ -128,7 +128,7 @@ void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
     const QImage frame = Frame();
-    const TRgb bg = Rgb(0x00A48300);
+    const TRgb bg = Rgb(Style.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
     const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
@@ -191,12 +191,36 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowBoard();
     game.FlashPhase = true;
     scene.ShowDeleteFlash();
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clWhite);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), CellPoint(1, 1, 6), clWhite);
+    ExpectLitCube(Frame(), CellPoint(1, 1, 6), Style.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
+}
+
+TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
+{
+    Put(1, 1, 6, clRed);
+    Put(2, 1, 6, clRed);
+    Put(3, 1, 6, clRed);
+    ASSERT_TRUE(FindLines(game.Board).found);
+    scene.ShowBoard();
+    game.FlashPhase = false;
+    game.DeleteTimerTimer(); // first flash tick: white
+    ASSERT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    SteerToFrontColumn(2); // every step shows the board again
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    ExpectLitCube(Frame(), CellPoint(2, 1, 6), Style.Flash);
+    game.DeleteTimerTimer(); // second tick: own colours, and they stay too
+    Hover({80, 440});
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
+    game.DeleteTimerTimer();
+    game.DeleteTimerTimer();
+    game.DeleteTimerTimer(); // removal
+    game.Board(1, 1, 6) = TCell{false, false, true, true, clBlue}; // a cube later standing in a marked cell
+    scene.ShowBoard();
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), clBlue) << "no flash once the removal is over";
 }
 
 TEST_F(SceneTest, PointerStepsTheTargetAndPlacesTheArrow)
@@ -210,7 +234,7 @@ TEST_F(SceneTest, PointerStepsTheTargetAndPlacesTheArrow)
     EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(6));
     EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(5));
     Hover({100, 420}); // one step up: away from the camera
-    EXPECT_EQ(scene.Moves().TargetZ, 2);
+    EXPECT_EQ(moves.TargetZ, 2);
     EXPECT_FLOAT_EQ(scene.ArrowPosition().z(), CellPos(5));
     EXPECT_FLOAT_EQ(scene.ArrowPosition().y(), CellPos(2)); // empty column: tip on the floor
 }
@@ -223,7 +247,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_TRUE(host.UndoEnabled);
     EXPECT_TRUE(scene.ArrowShown());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(scene.Moves().TargetX, 3); // the Ctrl-held approach did not steer
+    EXPECT_EQ(moves.TargetX, 3); // the Ctrl-held approach did not steer
 
     // The blink hides the picked cube on one tick and shows it on the next.
     EXPECT_TRUE(WaitFor([&] { return !scene.CubeVisible({5, 1, 6}); }));
@@ -290,6 +314,7 @@ TEST_F(SceneTest, NextRemovesTheLineTheMoveMadeAndScoresIt)
     ASSERT_TRUE(game.Board(3, 1, 6).Occupied);
 
     game.Next(); // flashes and removes the line on the real timers
+    ASSERT_TRUE(WaitFor([&] { return !game.NextRunning(); }));
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.Board.OccupiedCount(), 0); // a scoring turn drops no new cubes
     for (int x = 1; x <= 3; ++x) {
@@ -366,17 +391,17 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     SteerToFrontColumn(3);
     CtrlClick(CellPoint(1, 1, 6));
     ASSERT_TRUE(scene.ArrowShown());
-    EXPECT_EQ(scene.ArrowColor(), clSilver); // not recoloured before the next step
+    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
     // A point of the shaft, over an empty column, where only background lies
     // behind it (the floor's grid lines run under parts of the shaft).
     const QImage bare = [&] {
-        scene.HideTargetArrow();
+        moves.HideTargetArrow();
         const QImage f = Frame();
-        scene.Moves().ArrowVisible = true;
-        scene.ArrowChanged();
+        moves.ArrowVisible = true;
+        scene.ShowArrow();
         return f;
     }();
-    const TRgb bg = Rgb(0x00A48300);
+    const TRgb bg = Rgb(Style.Background);
     QPoint shaft;
     for (float dy = -0.15f; dy <= 0.15f; dy += 0.01f) {
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
@@ -400,8 +425,8 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     EXPECT_GE(c.red(), 0.75 * 192 - 2);
 
     Hover({100, 440});
-    EXPECT_EQ(scene.Moves().TargetX, 4);
-    EXPECT_EQ(scene.ArrowColor(), clLime);
+    EXPECT_EQ(moves.TargetX, 4);
+    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Free));
 }
 
 // Saves frames of a game in progress for a look by eye when TRQ_VIEW_SHOTS

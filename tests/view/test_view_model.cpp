@@ -1,5 +1,6 @@
 // Geometry builders and view control, without a display.
 #include "view/unGeometry.h"
+#include "view/unStyle.h"
 #include "view/unViewControl.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,24 @@ TEST_F(ViewControl, ZoomInThenOutRestoresTheDistance)
     EXPECT_NEAR(view.Distance(), std::sqrt(10.0), 1e-6);
 }
 
+TEST_F(ViewControl, ZoomStopsShortOfTheTargetAndOfInfinity)
+{
+    struct TCase {
+        int dx; // each event: dx across and 1 down
+        double limit;
+    };
+    for (const TCase c : {TCase{1, TViewControl::MinDistance}, TCase{-1, TViewControl::MaxDistance}}) {
+        TViewControl v;
+        v.MouseMove(0, 0, 0);
+        for (int i = 1; i <= 10000; ++i)
+            v.MouseMove(Input::Right, i * c.dx, i);
+        EXPECT_NEAR(v.Distance(), c.limit, 1e-9);
+        EXPECT_NEAR(v.Camera().z / v.Camera().y, 3.0, 1e-9) << "the direction is kept";
+        v.MouseMove(Input::Right, 10000 * c.dx - c.dx, 10001);
+        EXPECT_NE(v.Distance(), c.limit) << "and the way back is open";
+    }
+}
+
 TEST_F(ViewControl, HeldKeysOrTwoButtonsDoNothingButTrackThePointer)
 {
     const TInputSet sets[] = {
@@ -317,4 +336,18 @@ TEST_F(ViewControl, ResetReturnsToTheStartView)
     EXPECT_TRUE(view.WallShown(TWall::Right));
     EXPECT_TRUE(view.WallShown(TWall::Back));
     EXPECT_EQ(view.LastMouseX, 360); // the pointer did not move
+}
+
+TEST(Style, EveryCubeColourHasItsLookAndTheSignalsStandApart)
+{
+    for (int i = 0; i < PaletteSize; ++i) {
+        EXPECT_EQ(PaletteIndex(Palette[i]), i);
+        EXPECT_EQ(Style.CubeColor(Palette[i]), Style.Cubes[i]);
+        EXPECT_NE(Style.Cubes[i], Style.Flash) << "a flashing line must look unlike any cube";
+        EXPECT_NE(Style.Cubes[i], Style.Background) << "a cube must not vanish into the background";
+    }
+    EXPECT_EQ(PaletteIndex(0x00123456), -1);
+    EXPECT_EQ(Style.CubeColor(0x00123456), 0x00123456u) << "a colour from a saved game outside the palette";
+    EXPECT_NE(Style.ArrowColor(TArrowState::Free), Style.ArrowColor(TArrowState::Full));
+    EXPECT_NE(Style.ArrowColor(TArrowState::Unset), Style.ArrowColor(TArrowState::Full));
 }

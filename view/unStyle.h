@@ -1,0 +1,50 @@
+// The look of the board: every colour the viewer paints, in one table. The
+// game's colours are identities (lines are runs of one colour, saved games
+// store them) and the arrow's is a state; this table says how each is shown.
+// Another look (symbols beside the colours, say) changes only this table and
+// the code that draws from it.
+#pragma once
+
+#include "game/unAlgo.h"
+#include "game/unMove.h"
+#include "view/unGeometry.h"
+
+#include <array>
+
+struct TStyle {
+    TColor Background;
+    // A cube's shown colour by its palette index.
+    std::array<TColor, PaletteSize> Cubes;
+    // A line about to be removed, in the flash's on phase.
+    TColor Flash;
+    // The arrow by TArrowState: unset, free, full; and its opacity.
+    std::array<TColor, 3> Arrow;
+    float ArrowAlpha;
+    // Wall lines by TWall, red, green, blue in 0..1.
+    std::array<std::array<float, 3>, WallCount> Walls;
+
+    // A colour outside the palette (a hand-edited saved game) shows as itself.
+    constexpr TColor CubeColor(TColor stored) const
+    {
+        const int i = PaletteIndex(stored);
+        return i >= 0 ? Cubes[i] : stored;
+    }
+    constexpr TColor ArrowColor(TArrowState state) const { return Arrow[static_cast<int>(state)]; }
+    constexpr const std::array<float, 3> &WallColor(TWall wall) const { return Walls[static_cast<int>(wall)]; }
+};
+
+// The game's own look: each palette colour shown as itself on a deep blue.
+inline constexpr TStyle Style = {
+    0x00A48300, // red 0, green 131, blue 164
+    Palette,
+    clWhite,
+    {clSilver, clLime, clRed},
+    0.75f,
+    {{
+        {0.498039f, 1.0f, 0.0f}, // back
+        {0.85f, 0.85f, 0.95f},   // down
+        {1.0f, 0.0f, 0.0f},      // right
+        {0.0f, 1.0f, 1.0f},      // left
+        {0.0f, 0.0f, 1.0f},      // front
+    }},
+};
