@@ -120,6 +120,8 @@ TEST_F(IniFileTest, ReadNumberSyntax)
         {"-2147483649", std::nullopt}, {"$80000000", std::nullopt}, {"-$1F", std::nullopt},
         {"0x", std::nullopt},  {"-", std::nullopt},  {"1 2", std::nullopt}, {"true", std::nullopt},
         {"99999999999999999999", std::nullopt},
+        // Leading zeros are decimal, never octal.
+        {"010", 10},          {"-010", -10},        {"08", 8},
     };
     std::string content = "[N]\r\n";
     for (size_t i = 0; i < std::size(cases); ++i)

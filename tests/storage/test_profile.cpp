@@ -26,6 +26,9 @@ TEST(ProfileNumber, AcceptsDecimalAndHexOnlyAsAWhole)
         {"+42", true, 42},
         {"-42", true, -42},
         {"007", true, 7},
+        {"010", true, 10}, // leading zeros are decimal, never octal
+        {"-010", true, -10},
+        {"09", true, 9},
         {"2147483647", true, 2147483647},
         {"-2147483648", true, INT32_MIN},
         {"2147483648", false, 0},
