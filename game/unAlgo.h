@@ -62,7 +62,10 @@ constexpr int PaletteIndex(TColor c)
 
 struct TCell {
     bool Selected = false;   // picked up by the player, blinking; at most one cell
-    bool LineMark = false;   // scratch of the line finder
+    // Unused, kept because the game's rules define it (and TCell compares it):
+    // the rules' line finder marks runs with it, this one scans whole lines
+    // and only clears it.
+    bool LineMark = false;
     bool DeleteMark = false; // belongs to a completed line; survives until the next FindLines
     bool Occupied = false;   // a cube stands here
     TColor Color = EmptyColor; // kept when the cube leaves: only Occupied tells emptiness

@@ -32,6 +32,8 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kNoMoreFiles = 18;
 
 struct TSearchRecEx {
+    // Time, Size and Attr are filled as the platform's search record has
+    // them; the program reads only Name.
     QDateTime Time; // last change, local time
     qint64 Size = 0;
     int Attr = 0;

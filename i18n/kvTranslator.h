@@ -107,6 +107,8 @@ public:
     // As passed to SetLanguage; empty before the first switch.
     QString CurrentLanguage() const { return CurrentLanguage_; }
     int LanguageIndex() const { return LanguageIndex_; }
+    // Unused by the program, kept as part of the translator's interface: the
+    // offset applies to built-in texts, and the program has none (GetString).
     int LangResOffset() const { return LangResOffset_; }
 
     bool UseTag = true;

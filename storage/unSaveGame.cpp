@@ -20,6 +20,7 @@ TSaveResult SaveGame(const TGame &game, TProfileFile &file)
 {
     if (game.MoveDone)
         return TSaveResult::MoveDone;
+    // Written for the file format only: loading derives the level from Turns.
     file.WriteInteger(Total, "Level", game.Level);
     file.WriteInteger(Total, "Turns", game.Turns);
     file.WriteInteger(Total, "Score", game.Score);
