@@ -75,7 +75,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
       Paths(appFolder.isEmpty() ? ResolveAppPaths(AppFolder) : TAppPaths::InFolder(appFolder))
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
-    FGame = std::make_unique<TGame>(*this);
+    FGame = std::make_unique<TGame>(FHost);
     FMoves = std::make_unique<TMoves>(*FGame, static_cast<TMoveView &>(*this), FFlashTimer);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
@@ -254,7 +254,7 @@ QString TfmMain::SettingsPath() const
     return Paths.SettingsFile;
 }
 
-// --- host operations ---------------------------------------------------------
+// --- what the game reports ---------------------------------------------------------
 
 void TfmMain::ShowBoard() { Scene->ShowBoard(); }
 void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: toolbar, 3-D view, side panel, the commands and the five
-// timers. It is the host of the game model: the model reports through the
-// TGameHost operations below; its turn goes on from the timers' ticks.
+// The main window: toolbar, 3-D view, side panel and the commands. It owns the
+// game model, the player's move and the game's host (app/unGameHost), which
+// holds the turn's timers and passes the model's reports to the presenter
+// operations below.
 #pragma once
 
+#include "app/unGameHost.h"
 #include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
 #include "game/unMove.h"
@@ -31,7 +33,7 @@ class TfmSplash;
 class TfmTopScores;
 class TkvTranslator;
 
-class TfmMain : public QMainWindow, public TGameHost, private TMoveView {
+class TfmMain : public QMainWindow, private TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -50,20 +52,8 @@ public:
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
 
-    // TGameHost
-    void ShowBoard() override;
-    void ShowDeleteFlash() override;
-    void HideTargetArrow() override;
-    void ShowScore() override;
-    void ShowLevel() override;
-    void ShowProgress() override;
-    void EnableNext(bool on) override;
-    void EnableUndo(bool on) override;
-    void ResetView() override;
-    void FinishGame() override;
-    TTimer &GameTimer() override { return FGameTimer; }
-    TTimer &ScrollTimer() override { return FScrollTimer; }
-    TTimer &DeleteTimer() override { return FDeleteTimer; }
+    // The game's host: its timers drive the turn.
+    TGameHost &Host() { return FHost; }
 
     // Commands.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
@@ -103,6 +93,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class TWindowGameHost;
+    // What the game's host reports, shown.
+    void ShowBoard();
+    void ShowDeleteFlash();
+    void HideTargetArrow();
+    void ShowScore();
+    void ShowLevel();
+    void ShowProgress();
+    void EnableNext(bool on);
+    void EnableUndo(bool on);
+    void ResetView();
+    void FinishGame();
+
     void CreateActions();
     void CreateToolBar();
     void CreatePanel();
@@ -123,10 +126,9 @@ private:
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
-    TQtTimer FScrollTimer{ScrollPeriod};
-    TQtTimer FGameTimer{FirstTurnPeriod};
-    TQtTimer FDeleteTimer{DeletePeriod};
     TQtTimer FFlashTimer{FlashPeriod};
+    // Made before the game and released after it: the game connects its timers.
+    TWindowGameHost FHost{*this};
     std::unique_ptr<TGame> FGame;
     // The player's move: owned here, driven by the scene's pointer signals (or
     // any other input), drawn by the scene from a read-only view.

@@ -354,7 +354,7 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     m.Game().New();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs)); // the first cubes land
     m.Game().Score = 20;
-    m.ShowScore();
+    m.Host().ShowScore();
     trqtest::FillWithoutLines(m.Game().Board);
 
     const trqtest::TModalDriver nameAsked(
@@ -524,7 +524,7 @@ TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
     p.Start();
     TfmMain &m = *p.main;
     m.Game().New();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.ScrollTimer().Enabled(); }, trqtest::WaitMs)); // the first cubes have landed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Host().ScrollTimer().Enabled(); }, trqtest::WaitMs)); // the first cubes have landed
     m.Game().Score = 40;
     const QString file = p.Path(QStringLiteral("before.sav"));
     ASSERT_TRUE(m.SaveGameFile(file));
@@ -533,7 +533,7 @@ TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
     m.Game().Score = 0;
     for (int x = 1; x <= 3; ++x)
         m.Game().Board(x, 6, 1) = TCell{false, false, false, true, clRed}; // a line in the air
-    m.DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
+    m.Host().DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
     m.act_run->trigger();
     ASSERT_TRUE(m.Game().NextRunning());
     ASSERT_EQ(m.lbDigiScore->text(), QStringLiteral("3"));
