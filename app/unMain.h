@@ -45,17 +45,37 @@ public:
     ~TfmMain() override;
     void SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName);
 
+    // What the program and its tests may read. The widgets and actions are
+    // found by their object names, which the language files use as well.
+    const TGame &Game() const { return *FGame; }
+    TkvTranslator &Translator() const { return *translator; }
+    // The start-up step has not run yet.
+    bool StartUpPending() const { return initimer.isActive(); }
+    // Help page for the current language, the English one where it has none.
+    QString HelpPagePath() const;
+
+    // Loading and saving without the dialogs (Open and Save call these).
+    void OpenGameFrom(const QString &path);
+    bool SaveGameTo(const QString &path);
+    // A modal message with the application's title, plain and with one OK button.
+    void ShowMessage(const QString &text);
+
+    // For tests and the screenshot tool only: the model and its host, to set
+    // up what play would take too long to reach (a fixed seed, a full board,
+    // a line in the air, a removal that outlasts a slow dialog).
+    TGame &GameForTesting() { return *FGame; }
+    TGameHost &HostForTesting() { return FHost; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class TWindowGameHost;
     QString AppFolder;
     TAppPaths Paths;
-
-    TGame &Game() { return *FGame; }
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
 
-    // The game's host: its timers drive the turn.
-    TGameHost &Host() { return FHost; }
-
-    // Commands.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
         *act_language, *act_topscores;
     QToolBar *ToolBar1;
@@ -69,31 +89,7 @@ public:
     QFileDialog *OpenDialog = nullptr, *SaveDialog = nullptr;
     QTimer initimer;
 
-    // The start-up step (also callable from tests, which then stop initimer).
-    void initimerTimer();
-    void inilang();
-    // Writes settings.ini; throws with "Unable to write to <path>" on failure.
-    void WriteSettings();
 
-    void act_newExecute();
-    void act_openExecute();
-    void act_saveExecute();
-    void act_infoExecute();
-    void act_helpExecute();
-    void act_topscoresExecute();
-    // Loading and saving without the dialogs (the commands call these).
-    void OpenGameFile(const QString &path);
-    bool SaveGameFile(const QString &path);
-    // A modal message with the application's title, plain and with one OK button.
-    void ShowMessage(const QString &text);
-    // Help page for the current language, the English one where it has none.
-    QString HelpPagePath() const;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    friend class TWindowGameHost;
     // What the game's host reports, shown.
     void ShowBoard();
     void ShowDeleteFlash();
@@ -105,6 +101,18 @@ private:
     void EnableUndo(bool on);
     void ResetView();
     void FinishGame();
+
+    // The start-up step, once, from initimer.
+    void initimerTimer();
+    void inilang();
+    // Writes settings.ini; throws with "Unable to write to <path>" on failure.
+    void StoreSettings();
+    void act_newExecute();
+    void act_openExecute();
+    void act_saveExecute();
+    void act_infoExecute();
+    void act_helpExecute();
+    void act_topscoresExecute();
 
     void CreateActions();
     void CreateToolBar();
