@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProcess>
 #include <QToolBar>
@@ -814,7 +813,6 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
 {
     Program p;
     p.Start();
-    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
     for (const QString &language : p.main->Translator().LanguageList()) {
         p.main->Translator().SetLanguage(language);
         {
@@ -827,9 +825,6 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
             ExpectTextsFit(w, language);
-            if (!shots.isEmpty())
-                w->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(
-                    QString::fromLatin1(w->metaObject()->className()), language)));
             if (w != p.main.get())
                 w->hide();
         }
@@ -850,53 +845,6 @@ TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
               p.main->Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
     EXPECT_EQ(p.scores->windowTitle(),
               p.main->Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
-    p.Close();
-}
-
-// Pictures of a game in progress for the README, taken when TRQ_DOC_SHOTS
-// names a folder: the start view with a picked cube and its arrow, then the
-// box turned by a left drag.
-TEST(Screens, GameInProgress)
-{
-    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "TRQ_DOC_SHOTS not set";
-    Program p;
-    p.Start();
-    TfmMain &m = *p.main;
-    m.GameForTesting().Seed(7);
-    Part(m, "act_new")->trigger();
-    for (int i = 0; i < 6; ++i) {
-        m.GameForTesting().Next();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Game().NextRunning(); }, trqtest::WaitMs));
-    }
-    // Steer to a column, then pick the top cube of the front row's middle column.
-    TScene &scene = *Part<TScene>(m, "Scene");
-    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
-        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, keys);
-        QApplication::sendEvent(&scene, &e);
-    };
-    for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
-        move(QEvent::MouseMove, at, Qt::NoButton);
-    for (int x = 3; x <= 6; ++x) {
-        const int h = ColumnHeight(m.Game().Board, x, 6);
-        if (h) {
-            const QPoint at = scene.ProjectCell(x, h, 6).toPoint();
-            move(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
-            move(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ControlModifier);
-            break;
-        }
-    }
-    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
-
-    QPoint at(300, 250);
-    move(QEvent::MouseMove, at, Qt::NoButton);
-    move(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    for (int i = 0; i < 10; ++i)
-        move(QEvent::MouseMove, at += QPoint(-6, -2), Qt::LeftButton);
-    move(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
     p.Close();
 }
 
