@@ -76,6 +76,8 @@ private:
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
 
+    // The commands and the window's parts; their object names are the keys of
+    // the language files, and tests find them by those names.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
         *act_language, *act_topscores;
     QToolBar *ToolBar1;
@@ -88,7 +90,6 @@ private:
     QProgressBar *progress;
     QFileDialog *OpenDialog = nullptr, *SaveDialog = nullptr;
     QTimer initimer;
-
 
     // What the game's host reports, shown.
     void ShowBoard();
