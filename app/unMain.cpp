@@ -75,7 +75,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
       Paths(appFolder.isEmpty() ? ResolveAppPaths(AppFolder) : TAppPaths::InFolder(appFolder))
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
-    FGame = std::make_unique<TGame>(*this);
+    FGame = std::make_unique<TGame>(FHost);
     FMoves = std::make_unique<TMoves>(*FGame, static_cast<TMoveView &>(*this), FFlashTimer);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
@@ -254,7 +254,7 @@ QString TfmMain::SettingsPath() const
     return Paths.SettingsFile;
 }
 
-// --- host operations ---------------------------------------------------------
+// --- what the game reports ---------------------------------------------------------
 
 void TfmMain::ShowBoard() { Scene->ShowBoard(); }
 void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }
@@ -357,7 +357,7 @@ void TfmMain::KeepReachable()
         move(at);
 }
 
-void TfmMain::WriteSettings()
+void TfmMain::StoreSettings()
 {
     TSettings s;
     s.Language = FromQ(translator->CurrentLanguage());
@@ -372,7 +372,7 @@ void TfmMain::WriteSettings()
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
-    ::WriteSettings(FromQ(SettingsPath()), s);
+    WriteSettings(FromQ(SettingsPath()), s);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -383,7 +383,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
             // Closed before the start-up step read the file: writing now would
             // replace the kept language, placement and scores with defaults.
             if (FSettingsRead)
-                WriteSettings();
+                StoreSettings();
         } catch (const std::exception &e) {
             // The window still closes; the player is told what was not kept.
             ShowMessage(QString::fromUtf8(e.what()));
@@ -409,14 +409,14 @@ void TfmMain::ShowMessage(const QString &text)
     ShowPlainMessage(shown, this);
 }
 
-void TfmMain::OpenGameFile(const QString &path)
+void TfmMain::OpenGameFrom(const QString &path)
 {
     LoadGameFile(*FGame, FromQ(path));
 }
 
-bool TfmMain::SaveGameFile(const QString &path)
+bool TfmMain::SaveGameTo(const QString &path)
 {
-    if (::SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved)
+    if (SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved)
         return true;
     ShowMessage(translator->GetString(3)); // a move of this turn is pending
     return false;
@@ -474,7 +474,7 @@ void TfmMain::act_openExecute()
     FileDialog(OpenDialog, "OpenDialog", false);
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    OpenGameFile(OpenDialog->selectedFiles().constFirst());
+    OpenGameFrom(OpenDialog->selectedFiles().constFirst());
 }
 
 void TfmMain::act_saveExecute()
@@ -487,7 +487,7 @@ void TfmMain::act_saveExecute()
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     // The turn clock ran on while the dialog was open: save the state of now.
-    SaveGameFile(SaveDialog->selectedFiles().constFirst());
+    SaveGameTo(SaveDialog->selectedFiles().constFirst());
 }
 
 void TfmMain::act_infoExecute()

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: toolbar, 3-D view, side panel, the commands and the five
-// timers. It is the host of the game model: the model reports through the
-// TGameHost operations below; its turn goes on from the timers' ticks.
+// The main window: toolbar, 3-D view, side panel and the commands. It owns the
+// game model, the player's move and the game's host (app/unGameHost), which
+// holds the turn's timers and passes the model's reports to the presenter
+// operations below.
 #pragma once
 
+#include "app/unGameHost.h"
 #include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
 #include "game/unMove.h"
@@ -31,7 +33,7 @@ class TfmSplash;
 class TfmTopScores;
 class TkvTranslator;
 
-class TfmMain : public QMainWindow, public TGameHost, private TMoveView {
+class TfmMain : public QMainWindow, private TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -43,29 +45,39 @@ public:
     ~TfmMain() override;
     void SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName);
 
+    // What the program and its tests may read. The widgets and actions are
+    // found by their object names, which the language files use as well.
+    const TGame &Game() const { return *FGame; }
+    TkvTranslator &Translator() const { return *translator; }
+    // The start-up step has not run yet.
+    bool StartUpPending() const { return initimer.isActive(); }
+    // Help page for the current language, the English one where it has none.
+    QString HelpPagePath() const;
+
+    // Loading and saving without the dialogs (Open and Save call these).
+    void OpenGameFrom(const QString &path);
+    bool SaveGameTo(const QString &path);
+    // A modal message with the application's title, plain and with one OK button.
+    void ShowMessage(const QString &text);
+
+    // For tests and the screenshot tool only: the model and its host, to set
+    // up what play would take too long to reach (a fixed seed, a full board,
+    // a line in the air, a removal that outlasts a slow dialog).
+    TGame &GameForTesting() { return *FGame; }
+    TGameHost &HostForTesting() { return FHost; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class TWindowGameHost;
     QString AppFolder;
     TAppPaths Paths;
-
-    TGame &Game() { return *FGame; }
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
 
-    // TGameHost
-    void ShowBoard() override;
-    void ShowDeleteFlash() override;
-    void HideTargetArrow() override;
-    void ShowScore() override;
-    void ShowLevel() override;
-    void ShowProgress() override;
-    void EnableNext(bool on) override;
-    void EnableUndo(bool on) override;
-    void ResetView() override;
-    void FinishGame() override;
-    TTimer &GameTimer() override { return FGameTimer; }
-    TTimer &ScrollTimer() override { return FScrollTimer; }
-    TTimer &DeleteTimer() override { return FDeleteTimer; }
-
-    // Commands.
+    // The commands and the window's parts; their object names are the keys of
+    // the language files, and tests find them by those names.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
         *act_language, *act_topscores;
     QToolBar *ToolBar1;
@@ -79,30 +91,30 @@ public:
     QFileDialog *OpenDialog = nullptr, *SaveDialog = nullptr;
     QTimer initimer;
 
-    // The start-up step (also callable from tests, which then stop initimer).
+    // What the game's host reports, shown.
+    void ShowBoard();
+    void ShowDeleteFlash();
+    void HideTargetArrow();
+    void ShowScore();
+    void ShowLevel();
+    void ShowProgress();
+    void EnableNext(bool on);
+    void EnableUndo(bool on);
+    void ResetView();
+    void FinishGame();
+
+    // The start-up step, once, from initimer.
     void initimerTimer();
     void inilang();
     // Writes settings.ini; throws with "Unable to write to <path>" on failure.
-    void WriteSettings();
-
+    void StoreSettings();
     void act_newExecute();
     void act_openExecute();
     void act_saveExecute();
     void act_infoExecute();
     void act_helpExecute();
     void act_topscoresExecute();
-    // Loading and saving without the dialogs (the commands call these).
-    void OpenGameFile(const QString &path);
-    bool SaveGameFile(const QString &path);
-    // A modal message with the application's title, plain and with one OK button.
-    void ShowMessage(const QString &text);
-    // Help page for the current language, the English one where it has none.
-    QString HelpPagePath() const;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void CreateActions();
     void CreateToolBar();
     void CreatePanel();
@@ -123,10 +135,9 @@ private:
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
-    TQtTimer FScrollTimer{ScrollPeriod};
-    TQtTimer FGameTimer{FirstTurnPeriod};
-    TQtTimer FDeleteTimer{DeletePeriod};
     TQtTimer FFlashTimer{FlashPeriod};
+    // Made before the game and released after it: the game connects its timers.
+    TWindowGameHost FHost{*this};
     std::unique_ptr<TGame> FGame;
     // The player's move: owned here, driven by the scene's pointer signals (or
     // any other input), drawn by the scene from a read-only view.

@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProcess>
 #include <QToolBar>
@@ -44,6 +43,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -86,7 +86,7 @@ public:
             beforeStep();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->initimer.isActive(); }, trqtest::WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->StartUpPending(); }, trqtest::WaitMs));
     }
     void Close()
     {
@@ -103,6 +103,38 @@ public:
     std::unique_ptr<TfmEdName> name;
 };
 
+
+// A part of the main window, found by its object name (the language files' key).
+template <class T = QAction>
+T *Part(const TfmMain &m, const char *name)
+{
+    T *part = m.findChild<T *>(QString::fromLatin1(name));
+    if (!part)
+        ADD_FAILURE() << "the main window has no " << name;
+    return part;
+}
+
+// One move as the player makes it: the pointer steers the target column,
+// Ctrl + click picks up a cube that nothing covers, Ctrl + click on the
+// background drops it.
+void MakeAMove(TfmMain &m)
+{
+    TScene *scene = Part<TScene>(m, "Scene");
+    for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
+        QTest::mouseMove(scene, at);
+    const TBoard &board = m.Game().Board;
+    const auto picked = [&] {
+        return std::any_of(std::begin(board.Cells), std::end(board.Cells), [](const TCell &c) { return c.Selected; });
+    };
+    // Front rows first: no other cube stands before them.
+    for (int z = BoardSize; z >= 1 && !picked(); --z)
+        for (int x = 1; x <= BoardSize && !picked(); ++x)
+            if (const int h = ColumnHeight(board, x, z))
+                QTest::mouseClick(scene, Qt::LeftButton, Qt::ControlModifier, scene->ProjectCell(x, h, z).toPoint());
+    ASSERT_TRUE(picked()) << "no cube could be picked up";
+    QTest::mouseClick(scene, Qt::LeftButton, Qt::ControlModifier, QPoint(3, 3));
+    ASSERT_TRUE(m.Game().MoveDone) << "the cube was not dropped";
+}
 
 // What the window system was told about a window: an X property as xprop prints it.
 QString XProperty(QWidget *window, const char *name)
@@ -144,18 +176,18 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    EXPECT_EQ(m.translator->CurrentLanguage(), QStringLiteral("English"));
+    EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("English"));
     EXPECT_EQ(m.size(), QSize(620, 480)) << "the defaults are raised to the minimum size";
     EXPECT_FALSE(m.isMaximized());
-    EXPECT_FALSE(m.act_run->isEnabled());
-    EXPECT_FALSE(m.act_undo->isEnabled());
-    EXPECT_EQ(m.lbDigiScore->text(), QStringLiteral("0"));
-    EXPECT_EQ(m.progress->value(), 100);
-    EXPECT_EQ(m.lbLevel->text(), QStringLiteral("LEVEL 0"));
+    EXPECT_FALSE(Part(m, "act_run")->isEnabled());
+    EXPECT_FALSE(Part(m, "act_undo")->isEnabled());
+    EXPECT_EQ(Part<QLabel>(m, "lbDigiScore")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Part<QProgressBar>(m, "progress")->value(), 100);
+    EXPECT_EQ(Part<QLabel>(m, "lbLevel")->text(), QStringLiteral("LEVEL 0"));
     EXPECT_EQ(p.scores->lvScores->topLevelItemCount(), 15);
     EXPECT_EQ(p.scores->lvScores->topLevelItem(14)->text(1), QStringLiteral("1"));
-    EXPECT_EQ(m.popLang->actions().size(), 4);
-    EXPECT_EQ(m.popLang->actions().at(0)->objectName(), QStringLiteral("pop0"));
+    EXPECT_EQ(Part<QMenu>(m, "popLang")->actions().size(), 4);
+    EXPECT_EQ(Part<QMenu>(m, "popLang")->actions().at(0)->objectName(), QStringLiteral("pop0"));
 
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
@@ -178,11 +210,11 @@ TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
                     "[Top]\nPos1=Ann\nPosLv1=3\nPosSc1=0x10\nPosLv2=abc\n");
     p.Start();
     TfmMain &m = *p.main;
-    EXPECT_EQ(m.translator->CurrentLanguage(), QStringLiteral("german")) << "kept as written";
+    EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("german")) << "kept as written";
     EXPECT_TRUE(m.HelpPagePath().endsWith(QStringLiteral("/help/German.html"))) << "the listed spelling";
     EXPECT_EQ(m.size(), QSize(700, 520));
     EXPECT_EQ(m.frameGeometry().topLeft(), QPoint(90, 130));
-    EXPECT_NE(m.act_new->text(), QStringLiteral("New")) << "German captions";
+    EXPECT_NE(Part(m, "act_new")->text(), QStringLiteral("New")) << "German captions";
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 3, 16}));
     EXPECT_EQ(p.scores->lvScores->topLevelItem(0)->text(2), QStringLiteral("16"));
     EXPECT_EQ(p.scores->TopList[1].level, 1);
@@ -263,7 +295,7 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
         trqtest::IsA<QMessageBox>());
     p.Start([&] {
         // As a handler of the language switch that fails would.
-        p.main->translator->OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
+        p.main->Translator().OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
             throw std::runtime_error("Cannot open file German.lng");
         };
     });
@@ -272,7 +304,7 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
     EXPECT_EQ(p.main->size(), QSize(700, 520));
     EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 1, 50}));
-    p.main->translator->OnLangResOffset = nullptr;
+    p.main->Translator().OnLangResOffset = nullptr;
     p.main->move(95, 135);
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
@@ -306,13 +338,13 @@ TEST(Windows, TitlesAreExactlyTheLanguageFilesCaptions)
     Program p;
     p.Start();
     for (const QString &language : {QStringLiteral("English"), QStringLiteral("German")}) {
-        p.main->translator->SetLanguage(language);
+        p.main->Translator().SetLanguage(language);
         const std::pair<QWidget *, const char *> windows[] = {
             {p.main.get(), "TfmMain"}, {p.scores.get(), "TfmTopScores"}, {p.name.get(), "TfmEdName"}};
         for (const auto &[window, section] : windows) {
             window->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window, trqtest::WaitMs));
-            const QString caption = p.main->translator->ReadTranslation(QString::fromLatin1(section), QStringLiteral("Self"));
+            const QString caption = p.main->Translator().ReadTranslation(QString::fromLatin1(section), QStringLiteral("Self"));
             EXPECT_FALSE(caption.isEmpty());
             EXPECT_EQ(XTitle(window).toStdString(), caption.toStdString()) << language.toStdString() << " " << section;
             if (window != p.main.get())
@@ -351,11 +383,11 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     p.WriteSettings("[Top]\nPos1=Bea\nPosSc1=50\nPos2=Cid\nPosSc2=10\n");
     p.Start();
     TfmMain &m = *p.main;
-    m.Game().New();
+    Part(m, "act_new")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs)); // the first cubes land
-    m.Game().Score = 20;
-    m.ShowScore();
-    trqtest::FillWithoutLines(m.Game().Board);
+    m.GameForTesting().Score = 20;
+    m.HostForTesting().ShowScore();
+    trqtest::FillWithoutLines(m.GameForTesting().Board);
 
     const trqtest::TModalDriver nameAsked(
         [&](QWidget *) {
@@ -370,16 +402,16 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
             trqtest::ClickFirstButton(table);
         },
         trqtest::Is(p.scores.get()));
-    ASSERT_TRUE(m.act_run->isEnabled());
-    m.act_run->trigger();
+    ASSERT_TRUE(Part(m, "act_run")->isEnabled());
+    Part(m, "act_run")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
 
     EXPECT_TRUE(nameAsked.Done());
     EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20}));
     EXPECT_EQ(p.scores->TopList[2].name, "Cid");
     EXPECT_EQ(m.Game().Board.OccupiedCount(), 0);
-    EXPECT_FALSE(m.act_run->isEnabled());
-    EXPECT_EQ(m.lbDigiScore->text(), QStringLiteral("20"));
+    EXPECT_FALSE(Part(m, "act_run")->isEnabled());
+    EXPECT_EQ(Part<QLabel>(m, "lbDigiScore")->text(), QStringLiteral("20"));
     p.Close();
 
     Program again; // a new program folder with the old settings
@@ -396,34 +428,32 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    m.Game().New();
+    Part(m, "act_new")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
-    m.Game().MoveDone = true;
+    ASSERT_NO_FATAL_FAILURE(MakeAMove(m));
     const QString file = p.Path(QStringLiteral("game.sav"));
-    const QString refusal = trqtest::MessageOf([&] { m.SaveGameFile(file); });
-    EXPECT_EQ(refusal, m.translator->GetString(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString refusal = trqtest::MessageOf([&] { m.SaveGameTo(file); });
+    EXPECT_EQ(refusal, m.Translator().GetString(3).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_FALSE(QFile::exists(file));
 
-    m.Game().UndoBoard = m.Game().Board;
-    m.act_undo->setEnabled(true);
-    m.act_undo->trigger();
-    EXPECT_TRUE(m.SaveGameFile(file));
+    Part(m, "act_undo")->trigger();
+    EXPECT_TRUE(m.SaveGameTo(file));
     const TBoard saved = m.Game().Board;
     const int score = m.Game().Score;
     p.Close();
 
     Program fresh;
     fresh.Start();
-    fresh.main->OpenGameFile(file);
+    fresh.main->OpenGameFrom(file);
     TfmMain &n = *fresh.main;
     for (int i = 0; i < CellCount; ++i) {
         EXPECT_EQ(n.Game().Board.Cells[i].Occupied, saved.Cells[i].Occupied);
         EXPECT_EQ(n.Game().Board.Cells[i].Color, saved.Cells[i].Color);
     }
-    EXPECT_EQ(n.lbDigiScore->text(), QString::number(score));
-    EXPECT_TRUE(n.act_run->isEnabled());
+    EXPECT_EQ(Part<QLabel>(n, "lbDigiScore")->text(), QString::number(score));
+    EXPECT_TRUE(Part(n, "act_run")->isEnabled());
     // On screen: a landed cube's centre carries its colour.
-    const QImage frame = n.Scene->grabFramebuffer();
+    const QImage frame = Part<TScene>(n, "Scene")->grabFramebuffer();
     int checked = 0;
     for (int x = 1; x <= 6 && !checked; ++x)
         for (int z = 1; z <= 6 && !checked; ++z) {
@@ -434,7 +464,7 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
                     top = y;
             if (!top || z < 4)
                 continue;
-            const QPointF at = n.Scene->ProjectCell(x, top, z) * frame.devicePixelRatio();
+            const QPointF at = Part<TScene>(n, "Scene")->ProjectCell(x, top, z) * frame.devicePixelRatio();
             const QColor c = frame.pixelColor(at.toPoint());
             const TColor want = saved(x, top, z).Color;
             // Its own colour, brightened at most by the faint grey shading of the light.
@@ -469,7 +499,7 @@ TEST(SavedGame, SavingOverAFileAsksNothingAndKeepsItsOtherSections)
             QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
         },
         trqtest::IsA<QFileDialog>());
-    p.main->act_saveExecute();
+    Part(*p.main, "act_save")->trigger();
 
     EXPECT_TRUE(saved.Done());
     EXPECT_FALSE(asked.Done());
@@ -508,10 +538,10 @@ TEST(SavedGame, TheNameCompleterClosesWithTheFileDialog)
             QTest::keyClick(edit, Qt::Key_Return);
         },
         trqtest::IsA<QFileDialog>());
-    p.main->act_openExecute();
+    Part(*p.main, "act_open")->trigger();
     ASSERT_TRUE(open.Done());
     ASSERT_NE(popup, nullptr);
-    EXPECT_FALSE(p.main->OpenDialog->isVisible());
+    EXPECT_FALSE(Part<QFileDialog>(*p.main, "OpenDialog")->isVisible());
     EXPECT_FALSE(popup->isVisible());
     p.Close();
 }
@@ -523,20 +553,20 @@ TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    m.Game().New();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.ScrollTimer().Enabled(); }, trqtest::WaitMs)); // the first cubes have landed
-    m.Game().Score = 40;
+    Part(m, "act_new")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.HostForTesting().ScrollTimer().Enabled(); }, trqtest::WaitMs)); // the first cubes have landed
+    m.GameForTesting().Score = 40;
     const QString file = p.Path(QStringLiteral("before.sav"));
-    ASSERT_TRUE(m.SaveGameFile(file));
+    ASSERT_TRUE(m.SaveGameTo(file));
     const TBoard saved = m.Game().Board;
 
-    m.Game().Score = 0;
+    m.GameForTesting().Score = 0;
     for (int x = 1; x <= 3; ++x)
-        m.Game().Board(x, 6, 1) = TCell{false, false, false, true, clRed}; // a line in the air
-    m.DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
-    m.act_run->trigger();
+        m.GameForTesting().Board(x, 6, 1) = TCell{false, false, false, true, clRed}; // a line in the air
+    m.HostForTesting().DeleteTimer().SetInterval(600000); // a flash that outlasts any slow dialog
+    Part(m, "act_run")->trigger();
     ASSERT_TRUE(m.Game().NextRunning());
-    ASSERT_EQ(m.lbDigiScore->text(), QStringLiteral("3"));
+    ASSERT_EQ(Part<QLabel>(m, "lbDigiScore")->text(), QStringLiteral("3"));
 
     const auto choose = [&](const QString &path, QAction *command) {
         const trqtest::TModalDriver driver(
@@ -549,14 +579,14 @@ TEST(SavedGame, OpenAndSaveDuringNextsWaitsTakeEffectAtOnce)
         command->trigger();
         EXPECT_TRUE(driver.Done());
     };
-    choose(file, m.act_open);
+    choose(file, Part(m, "act_open"));
     EXPECT_TRUE(m.Game().NextRunning()) << "the Next still waits";
-    EXPECT_EQ(m.lbDigiScore->text(), QStringLiteral("40")) << "the loaded game is shown at once";
+    EXPECT_EQ(Part<QLabel>(m, "lbDigiScore")->text(), QStringLiteral("40")) << "the loaded game is shown at once";
     for (int i = 0; i < CellCount; ++i)
         ASSERT_EQ(m.Game().Board.Cells[i].Occupied, saved.Cells[i].Occupied) << "cell " << i;
 
     const QString during = p.Path(QStringLiteral("during.sav"));
-    choose(during, m.act_save);
+    choose(during, Part(m, "act_save"));
     EXPECT_TRUE(m.Game().NextRunning());
     EXPECT_TRUE(QFile::exists(during)) << "written at once";
     p.Close();
@@ -567,28 +597,28 @@ TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    const QString englishNew = m.act_new->toolTip();
+    const QString englishNew = Part(m, "act_new")->toolTip();
     QAction *item = nullptr;
-    for (QAction *a : m.popLang->actions())
+    for (QAction *a : Part<QMenu>(m, "popLang")->actions())
         if (a->text() == QStringLiteral("French"))
             item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
 
     EXPECT_TRUE(item->isChecked());
-    EXPECT_EQ(m.translator->CurrentLanguage(), QStringLiteral("French"));
-    EXPECT_NE(m.act_new->toolTip(), englishNew);
-    EXPECT_EQ(m.lbTime->text(), m.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("lbTime")));
+    EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("French"));
+    EXPECT_NE(Part(m, "act_new")->toolTip(), englishNew);
+    EXPECT_EQ(Part<QLabel>(m, "lbTime")->text(), m.Translator().ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("lbTime")));
     EXPECT_EQ(p.scores->windowTitle(),
-              m.translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
+              m.Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
     EXPECT_EQ(p.scores->lvScores->headerItem()->text(0) + QLatin1Char('|') + p.scores->lvScores->headerItem()->text(1) +
                   QLatin1Char('|') + p.scores->lvScores->headerItem()->text(2),
-              m.translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("lvScores")));
-    EXPECT_EQ(p.name->windowTitle(), m.translator->ReadTranslation(QStringLiteral("TfmEdName"), QStringLiteral("Self")));
-    EXPECT_EQ(p.splash->btOK->text(), m.translator->ReadTranslation(QStringLiteral("TfmSplash"), QStringLiteral("btOK")));
-    QString level = m.translator->GetString(0);
+              m.Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("lvScores")));
+    EXPECT_EQ(p.name->windowTitle(), m.Translator().ReadTranslation(QStringLiteral("TfmEdName"), QStringLiteral("Self")));
+    EXPECT_EQ(p.splash->btOK->text(), m.Translator().ReadTranslation(QStringLiteral("TfmSplash"), QStringLiteral("btOK")));
+    QString level = m.Translator().GetString(0);
     level.replace(QStringLiteral("%s"), QStringLiteral("0"));
-    EXPECT_EQ(m.lbLevel->text(), level);
+    EXPECT_EQ(Part<QLabel>(m, "lbLevel")->text(), level);
     p.Close();
 }
 
@@ -626,8 +656,8 @@ TEST(Hostile, MarkupInLanguageTextsIsShownAsPlainText)
     p.WriteSettings("[Language]\nName=Hostile\n");
     p.Start();
     TfmMain &m = *p.main;
-    ASSERT_EQ(m.translator->CurrentLanguage(), QStringLiteral("Hostile"));
-    EXPECT_TRUE(m.lbLevel->text().startsWith(QStringLiteral("<img src=")));
+    ASSERT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("Hostile"));
+    EXPECT_TRUE(Part<QLabel>(m, "lbLevel")->text().startsWith(QStringLiteral("<img src=")));
     for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
                        static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
         w->show();
@@ -637,12 +667,12 @@ TEST(Hostile, MarkupInLanguageTextsIsShownAsPlainText)
             w->hide();
     }
     // The hint of a toolbar button, as hovering shows it.
-    QWidget *exitButton = m.ToolBar1->widgetForAction(m.act_exit);
-    QToolTip::showText(exitButton->mapToGlobal(QPoint(5, 5)), m.act_exit->toolTip(), exitButton);
+    QWidget *exitButton = Part<QToolBar>(m, "ToolBar1")->widgetForAction(Part(m, "act_exit"));
+    QToolTip::showText(exitButton->mapToGlobal(QPoint(5, 5)), Part(m, "act_exit")->toolTip(), exitButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, trqtest::WaitMs));
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;img")));
     QToolTip::hideText();
-    const QString shown = trqtest::MessageOf([&] { m.ShowMessage(m.translator->GetString(1)); });
+    const QString shown = trqtest::MessageOf([&] { m.ShowMessage(m.Translator().GetString(1)); });
     EXPECT_TRUE(shown.startsWith(QStringLiteral("<img src=")));
     p.Close();
 }
@@ -711,7 +741,7 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
         EXPECT_TRUE(p.splash->kvURLLabel1->Target().startsWith(QStringLiteral("mailto:")));
         trqtest::ClickFirstButton(w);
     }, trqtest::Is(p.splash.get()));
-    p.main->act_info->trigger();
+    Part(*p.main, "act_info")->trigger();
     EXPECT_EQ(shown.toStdString(), VersionText(TFixedVersionInfo(QCoreApplication::applicationFilePath().toStdString())));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("version 1.0.0  build ")));
     p.Close();
@@ -749,10 +779,10 @@ TEST(Languages, QtsOwnDialogsAndTheComposedTextsFollowTheLanguageAtOnce)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    m.translator->SetLanguage(QStringLiteral("German"));
+    m.Translator().SetLanguage(QStringLiteral("German"));
     {
         const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
-        m.act_infoExecute();
+        Part(m, "act_info")->trigger();
     }
     EXPECT_TRUE(p.splash->lb_version->text().startsWith(QStringLiteral("Version 1.0.0  Build ")))
         << p.splash->lb_version->text().toStdString();
@@ -766,18 +796,18 @@ TEST(Languages, QtsOwnDialogsAndTheComposedTextsFollowTheLanguageAtOnce)
             ASSERT_NE(label, nullptr);
             german = label->text();
             filters = dialog->nameFilters();
-            m.translator->SetLanguage(QStringLiteral("English")); // while the dialog is open
+            m.Translator().SetLanguage(QStringLiteral("English")); // while the dialog is open
             EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != german; }, trqtest::WaitMs));
             english = label->text();
             dialog->reject();
         },
         trqtest::IsA<QFileDialog>());
-    m.act_saveExecute();
+    Part(m, "act_save")->trigger();
     ASSERT_TRUE(save.Done());
     EXPECT_EQ(german.remove(QLatin1Char('&')), QStringLiteral("Dateiname:"));
     EXPECT_EQ(english.remove(QLatin1Char('&')), QStringLiteral("File name:"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Gespeichertes Spiel (*.sav)")});
-    EXPECT_EQ(m.SaveDialog->nameFilters(), QStringList{QStringLiteral("save game (*.sav)")});
+    EXPECT_EQ(Part<QFileDialog>(m, "SaveDialog")->nameFilters(), QStringList{QStringLiteral("save game (*.sav)")});
     p.Close();
 }
 
@@ -785,12 +815,11 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
 {
     Program p;
     p.Start();
-    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
-    for (const QString &language : p.main->translator->LanguageList()) {
-        p.main->translator->SetLanguage(language);
+    for (const QString &language : p.main->Translator().LanguageList()) {
+        p.main->Translator().SetLanguage(language);
         {
             const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
-            p.main->act_infoExecute(); // fills the version text
+            Part(*p.main, "act_info")->trigger(); // fills the version text
         }
         EXPECT_LT(p.splash->lb_version->geometry().right(), p.splash->btOK->x()) << language.toStdString();
         for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
@@ -798,9 +827,6 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
             ExpectTextsFit(w, language);
-            if (!shots.isEmpty())
-                w->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(
-                    QString::fromLatin1(w->metaObject()->className()), language)));
             if (w != p.main.get())
                 w->hide();
         }
@@ -812,62 +838,15 @@ TEST(Languages, AWindowIsTranslatedAgainEachTimeItIsShown)
 {
     Program p;
     p.Start();
-    p.main->translator->SetLanguage(QStringLiteral("German"));
+    p.main->Translator().SetLanguage(QStringLiteral("German"));
     p.scores->Button1->setText(QStringLiteral("changed meanwhile"));
     p.scores->setWindowTitle(QString());
     const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.scores.get()));
-    p.main->act_topscores->trigger();
+    Part(*p.main, "act_topscores")->trigger();
     EXPECT_EQ(p.scores->Button1->text(),
-              p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
+              p.main->Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Button1")));
     EXPECT_EQ(p.scores->windowTitle(),
-              p.main->translator->ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
-    p.Close();
-}
-
-// Pictures of a game in progress for the README, taken when TRQ_DOC_SHOTS
-// names a folder: the start view with a picked cube and its arrow, then the
-// box turned by a left drag.
-TEST(Screens, GameInProgress)
-{
-    const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "TRQ_DOC_SHOTS not set";
-    Program p;
-    p.Start();
-    TfmMain &m = *p.main;
-    m.Game().Seed(7);
-    m.Game().New();
-    for (int i = 0; i < 6; ++i) {
-        m.Game().Next();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Game().NextRunning(); }, trqtest::WaitMs));
-    }
-    // Steer to a column, then pick the top cube of the front row's middle column.
-    TScene &scene = *m.Scene;
-    const auto move = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
-        QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, keys);
-        QApplication::sendEvent(&scene, &e);
-    };
-    for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
-        move(QEvent::MouseMove, at, Qt::NoButton);
-    for (int x = 3; x <= 6; ++x) {
-        const int h = ColumnHeight(m.Game().Board, x, 6);
-        if (h) {
-            const QPoint at = scene.ProjectCell(x, h, 6).toPoint();
-            move(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
-            move(QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ControlModifier);
-            break;
-        }
-    }
-    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
-
-    QPoint at(300, 250);
-    move(QEvent::MouseMove, at, Qt::NoButton);
-    move(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    for (int i = 0; i < 10; ++i)
-        move(QEvent::MouseMove, at += QPoint(-6, -2), Qt::LeftButton);
-    move(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-orbit.png"))));
+              p.main->Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
     p.Close();
 }
 
@@ -891,7 +870,7 @@ TEST(Commands, HelpWithoutADesktopProgramShowsThePageInTheProgram)
         const char *language, *page;
     } cases[] = {{"German", "German.html"}, {"Esperanto", "English.html"}, {"English", "English.html"}};
     for (const auto &c : cases) {
-        p.main->translator->SetLanguage(QString::fromLatin1(c.language));
+        p.main->Translator().SetLanguage(QString::fromLatin1(c.language));
         p.main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(p.main.get(), trqtest::WaitMs));
         QTest::keyClick(p.main.get(), Qt::Key_F1);
