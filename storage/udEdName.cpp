@@ -1,8 +1,29 @@
 #include "storage/udEdName.h"
 
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+// The panel sits above the name field; the field and the button keep their
+// places relative to each other, one panel height lower.
+constexpr int PanelHeight = 74;
+
+// Captions come from language files: never read as rich text.
+QLabel *PanelLabel(QFrame *panel, const char *name, const QString &text, QRect geometry, Qt::Alignment align)
+{
+    auto *label = new QLabel(text, panel);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
 
 // Fixed size: a title and a close button, nothing to maximise or minimise.
 TfmEdName::TfmEdName(QWidget *parent)
@@ -10,12 +31,31 @@ TfmEdName::TfmEdName(QWidget *parent)
 {
     setObjectName("fmEdName");
     setWindowTitle("Input your name");
-    setFixedSize(227, 85);
+    setFixedSize(227, 85 + PanelHeight);
     move(274, 237); // a fixed place on the screen, not centred
+
+    pnGameOver = new QFrame(this);
+    pnGameOver->setObjectName("pnGameOver");
+    pnGameOver->setGeometry(8, 6, 211, PanelHeight - 8);
+    pnGameOver->setFrameShape(QFrame::StyledPanel);
+    pnGameOver->setFrameShadow(QFrame::Sunken);
+    lbGameOver = PanelLabel(pnGameOver, "lbGameOver", QStringLiteral("Game over"), {4, 3, 203, 24}, Qt::AlignHCenter);
+    QFont heading = lbGameOver->font();
+    heading.setPixelSize(18);
+    heading.setBold(true);
+    lbGameOver->setFont(heading);
+    lbScore = PanelLabel(pnGameOver, "lbScore", QStringLiteral("Score:"), {10, 28, 120, 17}, Qt::AlignLeft);
+    lbLevel = PanelLabel(pnGameOver, "lbLevel", QStringLiteral("Level:"), {10, 45, 120, 17}, Qt::AlignLeft);
+    lbScoreValue = PanelLabel(pnGameOver, "lbScoreValue", QString(), {130, 28, 71, 17}, Qt::AlignRight);
+    lbLevelValue = PanelLabel(pnGameOver, "lbLevelValue", QString(), {130, 45, 71, 17}, Qt::AlignRight);
+    QFont value = lbScoreValue->font();
+    value.setBold(true);
+    lbScoreValue->setFont(value);
+    lbLevelValue->setFont(value);
 
     edName = new QLineEdit(this);
     edName->setObjectName("edName");
-    edName->setGeometry(15, 8, 197, 32);
+    edName->setGeometry(15, 8 + PanelHeight, 197, 32);
     QFont font("Sans Serif");
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(21);
@@ -25,10 +65,16 @@ TfmEdName::TfmEdName(QWidget *parent)
 
     btOK = new QPushButton("OK", this);
     btOK->setObjectName("btOK");
-    btOK->setGeometry(76, 51, 75, 25);
+    btOK->setGeometry(76, 51 + PanelHeight, 75, 25);
     btOK->setAutoDefault(false);
     btOK->setDefault(false);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfmEdName::ShowResult(int level, int score)
+{
+    lbScoreValue->setText(QString::number(score));
+    lbLevelValue->setText(QString::number(level));
 }
 
 void TfmEdName::showEvent(QShowEvent *event)

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,8 +14,20 @@ class TfmEdName : public QDialog {
 public:
     explicit TfmEdName(QWidget *parent = nullptr);
 
+    // The finished game's result, shown in the game-over panel above the name.
+    void ShowResult(int level, int score);
+
     QLineEdit *edName;
     QPushButton *btOK;
+
+    // The game-over panel. The captions come from the language file; the two
+    // values are set by ShowResult and take no entry there.
+    QFrame *pnGameOver;
+    QLabel *lbGameOver;
+    QLabel *lbScore;
+    QLabel *lbScoreValue;
+    QLabel *lbLevel;
+    QLabel *lbLevelValue;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

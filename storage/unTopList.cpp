@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-void InsertResult(TTopList &list, const rec &result)
+int InsertResult(TTopList &list, const rec &result)
 {
+    // Followed through the swaps: an equal entry may look the same, so the
+    // result cannot be found again by value.
+    std::size_t place = TopCount;
     std::array<rec, TopCount + 1> sortList;
     std::copy(list.begin(), list.end(), sortList.begin());
     sortList.back() = result;
@@ -13,8 +16,13 @@ void InsertResult(TTopList &list, const rec &result)
         for (std::size_t i = 0; i + 1 < sortList.size(); ++i)
             if (sortList[i + 1].score > sortList[i].score) {
                 std::swap(sortList[i], sortList[i + 1]);
+                if (place == i + 1)
+                    place = i;
+                else if (place == i)
+                    place = i + 1;
                 swapped = true;
             }
     }
     std::move(sortList.begin(), sortList.begin() + TopCount, list.begin());
+    return place < TopCount ? static_cast<int>(place) : -1;
 }

@@ -20,5 +20,6 @@ using TTopList = std::array<rec, TopCount>;
 // score, highest first, by passes that swap neighbours only when the lower one
 // scores strictly more, until a pass swaps nothing; the 16th is dropped. So
 // equal scores keep their order, a new result goes behind the equal ones, and
-// a hand-edited unsorted list comes out fully sorted.
-void InsertResult(TTopList &list, const rec &result);
+// a hand-edited unsorted list comes out fully sorted. Returns the index the
+// result took in the list, or -1 when it was dropped.
+int InsertResult(TTopList &list, const rec &result);

@@ -3,13 +3,38 @@
 #include "storage/udEdName.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
 
 enum TColumn { colPlayer, colLevel, colScore, colCount };
+
+// A cell whose text is cut short shows it whole as its tooltip. Names are the
+// players' own text: shown as plain text, never read as markup.
+class TCutTextTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width()) {
+                QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap),
+                                   view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+};
 
 } // namespace
 
@@ -31,12 +56,21 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     lvScores->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvScores->setSelectionMode(QAbstractItemView::SingleSelection);
     lvScores->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvScores->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
+    // With a rule for items the style sheet paints their background, so the
+    // selected row needs its own rule to show the highlight.
+    lvScores->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
+                            "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     QFont font("Arial");
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(16);
     font.setBold(true);
     lvScores->setFont(font);
+    lvScores->setItemDelegate(new TCutTextTips(lvScores));
+    // The new entry stays marked while the focus is on OK or elsewhere.
+    QPalette palette = lvScores->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    lvScores->setPalette(palette);
 
     QHeaderView *header = lvScores->header();
     header->setSectionsClickable(false);
@@ -82,11 +116,27 @@ void TfmTopScores::RewriteRows()
     }
 }
 
+void TfmTopScores::HighlightEntry(int place)
+{
+    if (place < 0 || place >= TopCount) {
+        lvScores->clearSelection();
+        lvScores->setCurrentItem(nullptr);
+        lvScores->scrollToTop();
+        return;
+    }
+    QTreeWidgetItem *row = lvScores->topLevelItem(place);
+    lvScores->setCurrentItem(row);
+    lvScores->scrollToItem(row);
+}
+
 void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score)
 {
+    nameDialog.ShowResult(level, score);
     nameDialog.exec();
     const QByteArray name = nameDialog.edName->text().toUtf8();
-    InsertResult(TopList, rec{name.toStdString(), level, score});
+    const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
     RewriteRows();
+    HighlightEntry(place);
     exec();
+    HighlightEntry(-1); // the top-scores command shows the list unmarked
 }

@@ -20,10 +20,15 @@ public:
     void SetTopList(const TTopList &list);
     void RewriteRows();
 
-    // A game has ended: asks for the name (whatever closes the dialog, its text
-    // counts, possibly empty), sorts the result into TopList, rewrites the rows
-    // and shows this window. Both windows are modal; returns when this one closes.
+    // A game has ended: shows the result and asks for the name (whatever closes
+    // the dialog, its text counts, possibly empty), sorts the result into
+    // TopList, rewrites the rows and shows this window with the new entry
+    // selected, if it entered. Both windows are modal; returns when this one
+    // closes, with the selection cleared again.
     void FinishGame(TfmEdName &nameDialog, int level, int score);
+
+    // Selects row `place` (0-based) and scrolls it into view; -1 selects none.
+    void HighlightEntry(int place);
 
     QTreeWidget *lvScores;
     QPushButton *Button1;

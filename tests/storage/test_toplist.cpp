@@ -50,7 +50,7 @@ TEST(TopList, InsertsAResult)
         SCOPED_TRACE(c.what);
         const rec result{"new", 12, c.score};
         TTopList list = c.list;
-        InsertResult(list, result);
+        EXPECT_EQ(InsertResult(list, result) + 1, c.place);
         EXPECT_EQ(list, Expected(c.list, result));
         const auto found = std::find(list.begin(), list.end(), result);
         EXPECT_EQ(found == list.end() ? 0 : found - list.begin() + 1, c.place);
