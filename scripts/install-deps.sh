@@ -14,6 +14,8 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks
   fonts-dejavu-core xdg-utils x11-utils x11-apps xdotool imagemagick dbus
+  # the GUI monkey: X11 client library with the XTest extension for synthetic input
+  libx11-dev libxtst-dev
 )
 
 missing=()

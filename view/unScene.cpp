@@ -88,6 +88,10 @@ TScene::TScene(TGame &game, QWidget *parent)
 
 TScene::~TScene()
 {
+    // The base destructor destroys the context, whose signal must not reach
+    // this half-destroyed object.
+    if (QOpenGLContext *ctx = context())
+        disconnect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup);
     Cleanup();
 }
 
