@@ -41,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -90,7 +91,7 @@ struct TStats {
     double slowestPing = 0;
     // Memory of the instance that ran the most events: at its start, at its end.
     long bestEvents = -1;
-    long memStartKb = 0, memEndKb = 0, peakKb = 0;
+    long memStartKb = 0, memEndKb = 0, rssStartKb = 0, rssEndKb = 0, peakKb = 0;
 };
 
 struct TWin {
@@ -110,6 +111,7 @@ private:
     Atom A(const char *name) { return XInternAtom(D, name, False); }
     long CardinalProp(Window w, Atom prop);
     std::string WindowType(Window w);
+    std::string Title(Window w);
     std::vector<TWin> GameWindows();
     void Flush() { XFlush(D); }
     void MoveTo(int x, int y);
@@ -150,7 +152,9 @@ private:
     Window Main = 0;
     long InstanceEvents = 0;
     long InstanceMemStart = 0;
+    long InstanceRssStart = 0;
     long PingSerial = 0;
+    std::map<std::string, long> Seen; // dialogs and menus by kind and title, for --verbose
 };
 
 int IgnoreXErrors(Display *, XErrorEvent *) { return 0; } // windows vanish while we look at them
@@ -190,6 +194,17 @@ std::string TMonkey::WindowType(Window w)
     const std::string prefix = "_NET_WM_WINDOW_TYPE_";
     if (result.rfind(prefix, 0) == 0)
         result.erase(0, prefix.size());
+    return result;
+}
+
+std::string TMonkey::Title(Window w)
+{
+    char *name = nullptr;
+    std::string result;
+    if (XFetchName(D, w, &name) && name)
+        result = name;
+    if (name)
+        XFree(name);
     return result;
 }
 
@@ -458,6 +473,7 @@ bool TMonkey::StartGame()
                 if (!Ping(O.startSeconds, &took))
                     return false;
                 InstanceMemStart = MemoryKb("VmHWM");
+                InstanceRssStart = MemoryKb("VmRSS");
                 return true;
             }
         usleep(100000); // waiting for a window to appear, with a deadline
@@ -555,7 +571,11 @@ void TMonkey::MainEvent(const TWin &main)
             b = Pick(1, n - 1);
         Click(main.x + Buttons[b].x, main.y + ToolbarY);
     } else { // anywhere in the window, panel and toolbar included
-        Click(main.x + Pick(0, main.w - 1), main.y + Pick(0, main.h - 1), Chance(0.8) ? 1 : 3);
+        int x = Pick(0, main.w - 1);
+        const int y = Pick(0, main.h - 1);
+        if (O.noExit && x < 2 * Buttons[0].x && y < 2 * ToolbarY)
+            x += 2 * Buttons[0].x; // not on Exit
+        Click(main.x + x, main.y + y, Chance(0.8) ? 1 : 3);
     }
 }
 
@@ -565,6 +585,8 @@ void TMonkey::MainEvent(const TWin &main)
 void TMonkey::DialogEvent(const TWin &dialog)
 {
     ++S.dialogs;
+    if (O.verbose)
+        ++Seen[dialog.type + " \"" + Title(dialog.id) + "\""];
     const int roll = Pick(0, 99);
     if (roll < 35) {
         CloseWindow(dialog.id);
@@ -585,6 +607,8 @@ void TMonkey::DialogEvent(const TWin &dialog)
 void TMonkey::MenuEvent(const TWin &menu)
 {
     ++S.menus;
+    if (O.verbose)
+        ++Seen[menu.type + " " + std::to_string(menu.w) + "x" + std::to_string(menu.h)];
     if (menu.type == "DROPDOWN_MENU" || menu.type == "POPUP_MENU") {
         if (Chance(0.85)) {
             Click(menu.x + Pick(4, std::max(4, menu.w - 5)), menu.y + Pick(4, std::max(4, menu.h - 5)));
@@ -701,6 +725,8 @@ int TMonkey::Run()
             S.bestEvents = InstanceEvents;
             S.memStartKb = InstanceMemStart;
             S.memEndKb = MemoryKb("VmHWM");
+            S.rssStartKb = InstanceRssStart;
+            S.rssEndKb = MemoryKb("VmRSS");
         }
         S.peakKb = std::max(S.peakKb, MemoryKb("VmHWM"));
         if (O.verbose && S.events % 1000 == 0)
@@ -716,13 +742,17 @@ int TMonkey::Run()
     else
         std::fprintf(stderr, "monkey: the game's folder is kept in %s\n", Sandbox.c_str());
     XCloseDisplay(D);
+    if (O.verbose)
+        for (const auto &[what, count] : Seen)
+            std::fprintf(stderr, "monkey: %ld actions on %s\n", count, what.c_str());
     const bool green = ok && !S.crashes && !S.hangs && !S.reports && S.events >= O.events;
     std::printf("monkey: %s seed=%u events=%ld inputs=%ld crashes=%d hangs=%d sanitizer_reports=%d starts=%d "
                 "exits=%d dialog_actions=%ld menu_actions=%ld slowest_answer=%.2fs "
-                "longest_instance_events=%ld peak_mem_at_start=%ldMB peak_mem_at_end=%ldMB peak_mem_max=%ldMB\n",
+                "longest_instance_events=%ld peak_mem_at_start=%ldMB peak_mem_at_end=%ldMB rss_at_start=%ldMB rss_at_end=%ldMB "
+                "peak_mem_max=%ldMB\n",
                 green ? "ok" : "FAILED", O.seed, S.events, S.inputs, S.crashes, S.hangs, S.reports, S.starts,
                 S.exits, S.dialogs, S.menus, S.slowestPing, S.bestEvents, S.memStartKb / 1024, S.memEndKb / 1024,
-                S.peakKb / 1024);
+                S.rssStartKb / 1024, S.rssEndKb / 1024, S.peakKb / 1024);
     return green ? 0 : 1;
 }
 
