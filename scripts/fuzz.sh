@@ -4,7 +4,7 @@
 # (or FUZZ_CORPUS), starting from the seeds in tests/fuzz/seeds/.
 # Inputs reach 70,000 bytes: past the readers' 64 KiB read chunk and the
 # profile's 2,047-byte value limit, so long lines and buffer boundaries are
-# tried. The targets' files live in a temporary folder removed at the end.
+# tried; seeds named long_* start there. The targets' files live in a temporary folder removed at the end.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +34,7 @@ for t in "${targets[@]}"; do
        2> "build-fuzz/$t.log"; then
     status=1; tail -40 "build-fuzz/$t.log"
   fi
-  grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' "build-fuzz/$t.log" || true
+  grep -a -E 'stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' "build-fuzz/$t.log" || true
   echo "corpus: $(find "$corpus" -type f | wc -l) files"
   if [[ -n $(find "$TMPDIR" -mindepth 1 -maxdepth 1 -print -quit) ]]; then
     echo "$t left files in its temporary folder:"; ls -la "$TMPDIR"; status=1
