@@ -58,10 +58,12 @@ namespace {
 struct TButton {
     const char *name;
     int x;
+    int weight; // Next most: games must run to their end, where the name is asked
 };
 const TButton Buttons[] = {
-    {"exit", 25},      {"new", 73},            {"open", 114},      {"save", 154},  {"next", 201}, {"undo", 241},
-    {"language", 290}, {"language-menu", 316}, {"topscores", 344}, {"help", 385}, {"info", 426},
+    {"exit", 25, 1},      {"new", 73, 1},            {"open", 114, 3},      {"save", 154, 3},
+    {"next", 201, 40},    {"undo", 241, 4},          {"language", 290, 3},  {"language-menu", 316, 4},
+    {"topscores", 344, 3}, {"help", 385, 3},         {"info", 426, 3},
 };
 constexpr int ToolbarY = 22;
 constexpr int PanelWidth = 135; // the right-hand panel of labels and the gauge
@@ -137,7 +139,7 @@ private:
     // events
     void MainEvent(const TWin &main);
     void DialogEvent(const TWin &dialog);
-    void MenuEvent(const TWin &menu);
+    void MenuEvent(const TWin &menu, bool dialogOpen);
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(Rng); }
 
@@ -474,6 +476,10 @@ bool TMonkey::StartGame()
                     return false;
                 InstanceMemStart = MemoryKb("VmHWM");
                 InstanceRssStart = MemoryKb("VmRSS");
+                // A game from the start: the rare New of the random events
+                // would otherwise leave most of the time without one.
+                Click(w.x + Buttons[1].x, w.y + ToolbarY);
+                Flush();
                 return true;
             }
         usleep(100000); // waiting for a window to appear, with a deadline
@@ -565,11 +571,16 @@ void TMonkey::MainEvent(const TWin &main)
             Tap(k);
         }
     } else if (roll < 95) { // a toolbar button; Exit rarely, it ends the game
-        const int n = int(std::size(Buttons));
-        int b = Pick(0, n - 1);
-        if (std::strcmp(Buttons[b].name, "exit") == 0 && (O.noExit || !Chance(0.05)))
-            b = Pick(1, n - 1);
-        Click(main.x + Buttons[b].x, main.y + ToolbarY);
+        int total = 0;
+        for (const TButton &b : Buttons)
+            total += b.weight;
+        int roll = Pick(0, total - 1);
+        const TButton *b = Buttons;
+        while (roll >= b->weight)
+            roll -= (b++)->weight;
+        if (b == Buttons && (O.noExit || !Chance(0.2))) // Exit: about once in 2,500 events
+            ++b;
+        Click(main.x + b->x, main.y + ToolbarY);
     } else { // anywhere in the window, panel and toolbar included
         int x = Pick(0, main.w - 1);
         const int y = Pick(0, main.h - 1);
@@ -602,18 +613,17 @@ void TMonkey::DialogEvent(const TWin &dialog)
     Tap(XK_Return);
 }
 
-// A popup: the language menu gets a click on one of its items; any other
-// popup (a tooltip never comes here, a completer does) an Escape.
-void TMonkey::MenuEvent(const TWin &menu)
+// A popup with no dialog open (the language menu; tooltips never come here)
+// gets a click on one of its items or an Escape; while a dialog is open (a
+// file name completer) only an Escape.
+void TMonkey::MenuEvent(const TWin &menu, bool dialogOpen)
 {
     ++S.menus;
     if (O.verbose)
-        ++Seen[menu.type + " " + std::to_string(menu.w) + "x" + std::to_string(menu.h)];
-    if (menu.type == "DROPDOWN_MENU" || menu.type == "POPUP_MENU") {
-        if (Chance(0.85)) {
-            Click(menu.x + Pick(4, std::max(4, menu.w - 5)), menu.y + Pick(4, std::max(4, menu.h - 5)));
-            return;
-        }
+        ++Seen["popup " + std::to_string(menu.w) + "x" + std::to_string(menu.h)];
+    if (!dialogOpen && Chance(0.85)) {
+        Click(menu.x + Pick(4, std::max(4, menu.w - 5)), menu.y + Pick(4, std::max(4, menu.h - 5)));
+        return;
     }
     Focus(menu.id);
     Tap(XK_Escape);
@@ -694,11 +704,9 @@ int TMonkey::Run()
         }
         mainSeen = Clock::now();
         if (menu && !dialog)
-            MenuEvent(*menu);
+            MenuEvent(*menu, false);
         else if (dialog)
             DialogEvent(*dialog);
-        else if (menu)
-            MenuEvent(*menu);
         else
             MainEvent(*main);
         Flush();
