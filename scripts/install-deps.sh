@@ -20,6 +20,8 @@ PACKAGES=(
   # the .deb package and its checks: dependencies from the binary, lintian,
   # the desktop entry and AppStream validators, starting it as another user
   dpkg-dev fakeroot file lintian desktop-file-utils appstream util-linux
+  # the GUI monkey: X11 client library with the XTest extension for synthetic input
+  libx11-dev libxtst-dev
 )
 
 missing=()

@@ -87,6 +87,10 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
 
 TScene::~TScene()
 {
+    // The base destructor destroys the context, whose signal must not reach
+    // this half-destroyed object.
+    if (QOpenGLContext *ctx = context())
+        disconnect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup);
     Cleanup();
 }
 

@@ -1,6 +1,7 @@
 // Any bytes as a language file: loading never fails on content, lookups agree
 // with the loaded sections, and a read-write copy takes a change, writes it
 // and reads it back.
+#include "fuzz_folder.h"
 #include "i18n/kvIniFile.h"
 #include "i18n/kvStrUtils.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,13 +17,7 @@ namespace {
 
 QString Folder()
 {
-    static const QString folder = [] {
-        std::random_device seed;
-        const QString path = QDir::temp().filePath(QStringLiteral("trq-fuzz-inifile-%1").arg(seed()));
-        QDir().mkpath(path);
-        return path;
-    }();
-    return folder;
+    return QString::fromStdString(FuzzFolder("fuzz-inifile"));
 }
 
 void Check(bool ok)

@@ -1,5 +1,6 @@
 // Any bytes as a profile file: reads must agree with each other, writes must
 // read back and leave every other key as it was, and a value never adds lines.
+#include "fuzz_folder.h"
 #include "storage/unProfile.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <strings.h>
 #include <string>
 
@@ -19,13 +19,7 @@ const char *const Keys[] = {"Turns", "Score", "Level", "Cell111", "Cell111V", "P
 
 std::string Folder()
 {
-    static const std::string folder = [] {
-        std::random_device seed;
-        auto path = std::filesystem::temp_directory_path() / ("trq-fuzz-profile-" + std::to_string(seed()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return folder;
+    return FuzzFolder("fuzz-profile");
 }
 
 struct TSnapshot {

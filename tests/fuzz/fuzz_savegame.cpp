@@ -1,5 +1,6 @@
 // Any bytes as a saved game: loading never fails, and what was loaded survives
 // saving, both into a new file and over the input file itself, and loading again.
+#include "fuzz_folder.h"
 #include "game/unSimHost.h"
 #include "storage/unSaveGame.h"
 
@@ -7,20 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
 
 std::string Folder()
 {
-    static const std::string folder = [] {
-        std::random_device seed;
-        auto path = std::filesystem::temp_directory_path() / ("trq-fuzz-savegame-" + std::to_string(seed()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return folder;
+    return FuzzFolder("fuzz-savegame");
 }
 
 void ExpectLoadedAs(const TGame &want, const std::string &path)
