@@ -29,6 +29,7 @@ class TScene;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
+class TInput;
 class TkvTranslator;
 
 class TfmMain : public QMainWindow, public TGameHost, private TMoveView {
@@ -49,6 +50,8 @@ public:
     TGame &Game() { return *FGame; }
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
+    // Keyboard play, the plain-click move and the pause.
+    TInput *Input = nullptr;
 
     // TGameHost
     void ShowBoard() override;

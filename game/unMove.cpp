@@ -60,6 +60,13 @@ void SteerByPointer(TMoves &moves, TPointerSteps &pointer, int x, int y, int yaw
     moves.StepTarget(step.right, step.away, side);
 }
 
+void SteerByKey(TMoves &moves, TArrowKey key, int yaw)
+{
+    const int right = key == TArrowKey::Right ? 1 : (key == TArrowKey::Left ? -1 : 0);
+    const int away = key == TArrowKey::Up ? 1 : (key == TArrowKey::Down ? -1 : 0);
+    moves.StepTarget(right, away, SideForYaw(yaw));
+}
+
 namespace {
 int Clamp16(int v) { return v < 1 ? 1 : (v > BoardSize ? BoardSize : v); }
 } // namespace
@@ -169,6 +176,19 @@ void TMoves::ClearSelection()
     ArrowVisible = false;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
+}
+
+std::optional<TCellRef> TMoves::TargetTop() const
+{
+    if (!TargetValid())
+        return std::nullopt;
+    const int h = ColumnHeight(FGame.Board, TargetX, TargetCellZ());
+    return h ? std::optional<TCellRef>(TCellRef{TargetX, h, TargetCellZ()}) : std::nullopt;
+}
+
+void TMoves::PressAtTarget()
+{
+    Press(TargetTop());
 }
 
 void TMoves::FlashTimerTimer()

@@ -2,6 +2,7 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
+#include "app/unInput.h"
 #include "game/unMove.h"
 #include "app/unMain.h"
 #include "app/unPlacement.h"
@@ -915,6 +916,87 @@ TEST(Commands, HelpPathStaysInsideTheHelpFolder)
     Program p;
     p.Start();
     EXPECT_TRUE(p.main->HelpPagePath().endsWith(QStringLiteral("/help/English.html")));
+    p.Close();
+}
+
+// --- keyboard play, the plain click and the pause -----------------------------
+
+namespace {
+
+// A game saved with one red cube at (1, 1, 6) (the front row's left column) at
+// a level whose turn clock ticks every 424 ms, then opened in the program; the
+// window is active so that its keys reach it.
+void OpenRedCubeGame(Program &p)
+{
+    p.Start();
+    TfmMain &m = *p.main;
+    m.Game().ResetCells();
+    m.Game().Board(1, 1, 6).Occupied = true;
+    m.Game().Board(1, 1, 6).Color = clRed;
+    m.Game().Turns = 29 * 30; // level 30
+    const QString file = p.Path(QStringLiteral("red.sav"));
+    ASSERT_TRUE(m.SaveGameFile(file));
+    m.OpenGameFile(file);
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+}
+
+void Keys(QWidget *w, std::initializer_list<std::pair<Qt::Key, int>> keys)
+{
+    for (const auto &[key, times] : keys)
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(w, key);
+}
+
+} // namespace
+
+TEST(Keyboard, ArrowsAndSpaceMoveTheRedCubeWhateverHasTheFocus)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    // The focus on a toolbar button: the keys still play.
+    auto *button = m.ToolBar1->widgetForAction(m.act_new);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocus();
+    Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Space, 1}});
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
+    Keys(&m, {{Qt::Key_Right, 2}, {Qt::Key_Space, 1}});
+    EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
+    EXPECT_EQ(m.Game().Board(3, 1, 6).Color, clRed);
+    EXPECT_FALSE(m.Game().Board(1, 1, 6).Occupied);
+    // The second move of the turn is refused with the click's message.
+    const QString refusal = trqtest::MessageOf([&] { QTest::keyClick(&m, Qt::Key_Space); });
+    EXPECT_EQ(refusal, m.translator->GetString(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m.activateWindow(); // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Occupied) << "Ctrl+Z undid the move";
+    QTest::keyClick(&m, Qt::Key_Return);
+    EXPECT_TRUE(m.Game().NextRunning() || m.Game().Turns == 29 * 30 + 1) << "Return ended the turn";
+    p.Close();
+}
+
+TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    for (const QString &language : m.translator->LanguageList()) {
+        m.translator->SetLanguage(language);
+        m.hide();
+        m.show(); // translated again at the show
+        // Key names as the language writes them (Strg in German).
+        const auto shown = [](QAction *a) {
+            return QStringLiteral(" (%1)").arg(a->shortcut().toString(QKeySequence::NativeText));
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.act_new->toolTip().endsWith(shown(m.act_new)); }, trqtest::WaitMs))
+            << language.toStdString() << ": " << m.act_new->toolTip().toStdString();
+        const QString hint = m.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("act_save"));
+        EXPECT_EQ(m.act_save->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(m.act_save));
+        EXPECT_TRUE(m.act_run->toolTip().endsWith(shown(m.act_run))) << m.act_run->toolTip().toStdString();
+        EXPECT_EQ(m.act_help->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
+    }
     p.Close();
 }
 

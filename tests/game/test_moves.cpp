@@ -276,3 +276,56 @@ TEST_F(Moves, UndoOfAMoveDuringNextsWaitsNeverBringsRemovedCubesBack)
         EXPECT_EQ(game.Score, 3) << "scored once";
     }
 }
+
+// Arrow keys step the target in the screen's directions from every side the
+// camera looks from: (dx, dz) is the change of (TargetX, TargetZ) from (3, 3).
+TEST_F(Moves, ArrowKeysStepAsSeenFromEachSide)
+{
+    struct Case {
+        int yaw;
+        TArrowKey key;
+        int dx, dz;
+    };
+    const Case cases[] = {
+        {0, TArrowKey::Left, -1, 0},   {0, TArrowKey::Right, 1, 0},   {0, TArrowKey::Up, 0, 1},
+        {0, TArrowKey::Down, 0, -1},   {-90, TArrowKey::Left, 0, 1},  {-90, TArrowKey::Right, 0, -1},
+        {-90, TArrowKey::Up, 1, 0},    {-90, TArrowKey::Down, -1, 0}, {90, TArrowKey::Left, 0, -1},
+        {90, TArrowKey::Right, 0, 1},  {90, TArrowKey::Up, -1, 0},    {90, TArrowKey::Down, 1, 0},
+        {180, TArrowKey::Left, 1, 0},  {180, TArrowKey::Right, -1, 0}, {180, TArrowKey::Up, 0, -1},
+        {-170, TArrowKey::Down, 0, 1}, {45, TArrowKey::Up, 0, 0},     {-135, TArrowKey::Left, 0, 0},
+    };
+    for (const Case &c : cases) {
+        moves.TargetX = 3, moves.TargetZ = 3;
+        SteerByKey(moves, c.key, c.yaw);
+        EXPECT_EQ(moves.TargetX, 3 + c.dx) << "yaw " << c.yaw << " key " << int(c.key);
+        EXPECT_EQ(moves.TargetZ, 3 + c.dz) << "yaw " << c.yaw << " key " << int(c.key);
+    }
+    // From the unset start the first steps clamp into the board, as the pointer's do.
+    moves.TargetX = 0, moves.TargetZ = 0;
+    SteerByKey(moves, TArrowKey::Left, 0);
+    SteerByKey(moves, TArrowKey::Down, 0);
+    EXPECT_EQ(moves.TargetX, 1);
+    EXPECT_EQ(moves.TargetZ, 1);
+}
+
+// The keyboard's press takes the top cube of the target column and drops into
+// it, with the refusals of a click.
+TEST_F(Moves, PressAtTargetPicksTheTopCubeAndDropsWithTheClicksRefusals)
+{
+    moves.PressAtTarget(); // no target column yet: nothing to take
+    EXPECT_FALSE(moves.ArrowVisible);
+    Put(2, 1, 6, clBlue);
+    Put(2, 2, 6, clRed);
+    SteerTo(2, 1);
+    moves.PressAtTarget();
+    EXPECT_TRUE(game.Board(2, 2, 6).Selected) << "the top cube, never the covered one";
+    EXPECT_TRUE(view.messages.empty());
+    SteerByKey(moves, TArrowKey::Right, 0);
+    moves.PressAtTarget();
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_TRUE(game.Board(3, 1, 6).Occupied);
+    EXPECT_EQ(game.Board(3, 1, 6).Color, clRed);
+    SteerByKey(moves, TArrowKey::Left, 0);
+    moves.PressAtTarget();
+    EXPECT_EQ(view.messages, std::vector<int>{1}) << "one move per turn";
+}

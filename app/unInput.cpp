@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/unInput.h"
+
+#include "app/unMain.h"
+#include "i18n/kvTranslator.h"
+#include "view/unScene.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
+    : QObject(&main), FMain(main), FGame(game), FMoves(moves), FFlash(flashTimer)
+{
+    CreateKeys();
+
+    main.installEventFilter(this);
+
+    connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
+    connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::AppendShortcuts);
+    AppendShortcuts();
+}
+
+void TInput::CreateKeys()
+{
+    const auto key = [this](QAction *a, QList<QKeySequence> keys) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+    };
+    key(FMain.act_new, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    key(FMain.act_open, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    key(FMain.act_save, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    key(FMain.act_exit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    key(FMain.act_undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    key(FMain.act_run, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+
+    // Keys that are no command of the toolbar: actions of the window alone.
+    const auto hidden = [this, &key](const char *name, Qt::Key k, auto handler) {
+        auto *a = new QAction(QString::fromLatin1(name), &FMain);
+        a->setObjectName(QString::fromLatin1(name));
+        key(a, {QKeySequence(k)});
+        FMain.addAction(a);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    hidden("key_left", Qt::Key_Left, [this] { Step(TArrowKey::Left); });
+    hidden("key_right", Qt::Key_Right, [this] { Step(TArrowKey::Right); });
+    hidden("key_up", Qt::Key_Up, [this] { Step(TArrowKey::Up); });
+    hidden("key_down", Qt::Key_Down, [this] { Step(TArrowKey::Down); });
+    hidden("key_take", Qt::Key_Space, [this] { Press(FMoves.TargetTop()); });
+}
+
+void TInput::Step(TArrowKey key)
+{
+    SteerByKey(FMoves, key, FMain.Scene->View().Yaw);
+}
+
+void TInput::Press(std::optional<TCellRef> cell)
+{
+    FMoves.Press(cell);
+}
+
+bool TInput::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window is translated again at each show, tooltips with it.
+    if (watched == &FMain && event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, &TInput::AppendShortcuts, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void TInput::AppendShortcuts()
+{
+    for (QAction *a : FMain.actions()) {
+        const QKeySequence k = a->shortcut();
+        if (k.isEmpty())
+            continue;
+        QString tip = a->toolTip();
+        // Translated again or not since the last time: never appended twice.
+        const QString last = FAppended.value(a);
+        if (!last.isEmpty() && tip.endsWith(last))
+            tip.chop(last.size());
+        const QString shown = QStringLiteral("(%1)").arg(k.toString(QKeySequence::NativeText));
+        const QString suffix = tip.contains(shown) ? QString() : QLatin1Char(' ') + shown;
+        a->setToolTip(tip + suffix);
+        FAppended.insert(a, suffix);
+    }
+}

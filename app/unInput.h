@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Keyboard play on top of the main window.
+//
+// Keys are window-level QActions (Qt::WindowShortcut) on the main window rather
+// than an event filter: they fire whatever child has the focus, Qt already
+// resolves them against the widgets' own keys, they are disabled with their
+// command (Next, Undo), and their shortcut is there to show in the tooltips.
+#pragma once
+
+#include "game/unMove.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class TfmMain;
+class TGame;
+class TTimer;
+
+class TInput : public QObject {
+    Q_OBJECT
+public:
+    TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateKeys();
+    // A click or Space: the move of the rules.
+    void Press(std::optional<TCellRef> cell);
+    void Step(TArrowKey key);
+    // After every translation: the shortcut at the end of each command's tooltip.
+    void AppendShortcuts();
+
+    TfmMain &FMain;
+    TGame &FGame;
+    TMoves &FMoves;
+    TTimer &FFlash;
+    QHash<QAction *, QString> FAppended;
+};
