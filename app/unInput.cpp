@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,9 +16,23 @@ TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
 {
     CreateKeys();
 
+    lbHint = new QLabel(QStringLiteral("Click a cube to pick it up, click again to drop it"), main.Panel1);
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbHint->setTextFormat(Qt::PlainText);
+    lbHint->setWordWrap(true);
+    lbHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbHint->setGeometry(5, 212, 125, 80);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    lbHint->setFont(f);
+    QPalette pal = lbHint->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    lbHint->setPalette(pal);
+
     main.installEventFilter(this);
 
     connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
+    connect(main.Scene, &TScene::clicked, this, &TInput::Press);
     connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::AppendShortcuts);
     AppendShortcuts();
 }
@@ -58,7 +73,10 @@ void TInput::Step(TArrowKey key)
 
 void TInput::Press(std::optional<TCellRef> cell)
 {
+    const bool before = FGame.MoveDone;
     FMoves.Press(cell);
+    if (!before && FGame.MoveDone)
+        lbHint->hide();
 }
 
 bool TInput::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Keyboard play on top of the main window.
+// Keyboard play and the plain-click move, on top of the main window.
 //
 // Keys are window-level QActions (Qt::WindowShortcut) on the main window rather
 // than an event filter: they fire whatever child has the focus, Qt already
@@ -16,6 +16,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class TfmMain;
 class TGame;
 class TTimer;
@@ -25,12 +26,14 @@ class TInput : public QObject {
 public:
     TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer);
 
+    QLabel *lbHint = nullptr; // how to move, until the first move
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateKeys();
-    // A click or Space: the move of the rules.
+    // A click or Space: the move of the rules; the hint goes at the first move made.
     void Press(std::optional<TCellRef> cell);
     void Step(TArrowKey key);
     // After every translation: the shortcut at the end of each command's tooltip.

@@ -725,7 +725,11 @@ void ExpectTextsFit(QWidget *window, const QString &language)
     for (QLabel *l : window->findChildren<QLabel *>()) {
         if (l->text().isEmpty() || !l->isVisibleTo(window) || l->objectName() == QStringLiteral("Image1"))
             continue;
-        const QSize need = l->fontMetrics().size(0, l->text());
+        const QSize need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).size()
+                                         : l->fontMetrics().size(0, l->text());
+        if (l->wordWrap()) {
+            EXPECT_LE(need.height(), l->height()) << language.toStdString() << ": " << l->objectName().toStdString();
+        }
         EXPECT_LE(need.width(), l->width()) << language.toStdString() << ": " << l->objectName().toStdString() << " \""
                                             << l->text().toStdString() << "\"";
     }
@@ -948,6 +952,12 @@ void Keys(QWidget *w, std::initializer_list<std::pair<Qt::Key, int>> keys)
             QTest::keyClick(w, key);
 }
 
+void Mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
 } // namespace
 
 TEST(Keyboard, ArrowsAndSpaceMoveTheRedCubeWhateverHasTheFocus)
@@ -961,10 +971,12 @@ TEST(Keyboard, ArrowsAndSpaceMoveTheRedCubeWhateverHasTheFocus)
     button->setFocus();
     Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Space, 1}});
     EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
+    EXPECT_TRUE(p.main->Input->lbHint->isVisible()) << "shown until the first move";
     Keys(&m, {{Qt::Key_Right, 2}, {Qt::Key_Space, 1}});
     EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
     EXPECT_EQ(m.Game().Board(3, 1, 6).Color, clRed);
     EXPECT_FALSE(m.Game().Board(1, 1, 6).Occupied);
+    EXPECT_FALSE(p.main->Input->lbHint->isVisible());
     // The second move of the turn is refused with the click's message.
     const QString refusal = trqtest::MessageOf([&] { QTest::keyClick(&m, Qt::Key_Space); });
     EXPECT_EQ(refusal, m.translator->GetString(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -997,6 +1009,43 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
         EXPECT_TRUE(m.act_run->toolTip().endsWith(shown(m.act_run))) << m.act_run->toolTip().toStdString();
         EXPECT_EQ(m.act_help->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
     }
+    p.Close();
+}
+
+TEST(Mouse, APlainClickPicksAndDropsADragTurnsTheView)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    TScene &scene = *m.Scene;
+    const QPoint cube = scene.ProjectCell(1, 1, 6).toPoint();
+    Mouse(&scene, QEvent::MouseMove, cube, Qt::NoButton, Qt::NoButton); // the pointer arrives
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, cube, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(m.Game().Board(1, 1, 6).Selected) << "a click picks up";
+
+    // A drag past the drag distance turns the view and drops nothing.
+    const int yaw = scene.View().Yaw;
+    const QPoint far = cube + QPoint(QApplication::startDragDistance() + 20, 0);
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(scene.View().Yaw, yaw);
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
+    EXPECT_FALSE(m.Game().MoveDone);
+
+    // Back to the front, steer two columns right and click anywhere: the drop.
+    Mouse(&scene, QEvent::MouseButtonPress, far, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, cube, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, cube, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(scene.View().Yaw, yaw);
+    Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Right, 2}});
+    const QPoint nudge = cube + QPoint(1, 0); // a move within the drag distance keeps the click
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, nudge, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, nudge, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(m.Game().MoveDone);
+    EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
     p.Close();
 }
 
