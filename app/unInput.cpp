@@ -8,8 +8,39 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+
+// Laid over the viewer while paused: dark enough that the board cannot be
+// studied, so that a pause is no free thinking time.
+class TPauseCover : public QWidget {
+public:
+    explicit TPauseCover(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("PauseCover"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    QString Text;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 20, 30, 245));
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(std::max(16, height() / 10));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::yellow);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, Text);
+    }
+};
+
+} // namespace
 
 TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
     : QObject(&main), FMain(main), FGame(game), FMoves(moves), FFlash(flashTimer)
@@ -29,12 +60,14 @@ TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
     pal.setColor(QPalette::WindowText, Qt::white);
     lbHint->setPalette(pal);
 
+    FCover = new TPauseCover(main.Scene);
+    main.Scene->installEventFilter(this);
     main.installEventFilter(this);
 
     connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
     connect(main.Scene, &TScene::clicked, this, &TInput::Press);
-    connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::AppendShortcuts);
-    AppendShortcuts();
+    connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::Retranslate);
+    Retranslate();
 }
 
 void TInput::CreateKeys()
@@ -64,6 +97,17 @@ void TInput::CreateKeys()
     hidden("key_up", Qt::Key_Up, [this] { Step(TArrowKey::Up); });
     hidden("key_down", Qt::Key_Down, [this] { Step(TArrowKey::Down); });
     hidden("key_take", Qt::Key_Space, [this] { Press(FMoves.TargetTop()); });
+
+    act_pause = new QAction(QIcon(QStringLiteral(":/icons/pause.svg")), QStringLiteral("Pause"), &FMain);
+    act_pause->setObjectName(QStringLiteral("act_pause"));
+    act_pause->setToolTip(QStringLiteral("Pause"));
+    act_pause->setCheckable(true);
+    key(act_pause, {QKeySequence(Qt::Key_P)});
+    FMain.addAction(act_pause);
+    connect(act_pause, &QAction::triggered, this, [this](bool on) { SetPaused(on); });
+    FMain.ToolBar1->addAction(act_pause);
+    if (auto *b = qobject_cast<QToolButton *>(FMain.ToolBar1->widgetForAction(act_pause)))
+        b->setMinimumSize(39, 39);
 }
 
 void TInput::Step(TArrowKey key)
@@ -79,12 +123,41 @@ void TInput::Press(std::optional<TCellRef> cell)
         lbHint->hide();
 }
 
+bool TInput::Paused() const
+{
+    return FGame.Paused();
+}
+
+void TInput::SetPaused(bool on)
+{
+    FGame.SetPaused(on);
+    FFlash.SetPaused(on);
+    act_pause->setChecked(on);
+    FCover->setGeometry(FMain.Scene->rect());
+    FCover->setVisible(on);
+}
+
 bool TInput::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window is translated again at each show, tooltips with it.
-    if (watched == &FMain && event->type() == QEvent::Show)
-        QMetaObject::invokeMethod(this, &TInput::AppendShortcuts, Qt::QueuedConnection);
+    if (watched == FMain.Scene && event->type() == QEvent::Resize)
+        FCover->setGeometry(FMain.Scene->rect());
+    if (watched == &FMain) {
+        // A minimised game is not a running one.
+        if (event->type() == QEvent::WindowStateChange && FMain.isMinimized())
+            SetPaused(true);
+        // The window is translated again at each show, tooltips with it.
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &TInput::AppendShortcuts, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void TInput::Retranslate()
+{
+    const QString paused = FMain.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("PauseCover"));
+    static_cast<TPauseCover *>(FCover)->Text = paused.isEmpty() ? QStringLiteral("Paused") : paused;
+    FCover->update();
+    AppendShortcuts();
 }
 
 void TInput::AppendShortcuts()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Keyboard play and the plain-click move, on top of the main window.
+// Keyboard play, the plain-click move and the pause, on top of the main window.
 //
 // Keys are window-level QActions (Qt::WindowShortcut) on the main window rather
 // than an event filter: they fire whatever child has the focus, Qt already
@@ -26,6 +26,12 @@ class TInput : public QObject {
 public:
     TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer);
 
+    // The pause: turn clock, animations and blink held where they are; the
+    // board covered by "Paused"; moves, Next and Undo refused.
+    void SetPaused(bool on);
+    bool Paused() const;
+
+    QAction *act_pause = nullptr;
     QLabel *lbHint = nullptr; // how to move, until the first move
 
 protected:
@@ -38,10 +44,12 @@ private:
     void Step(TArrowKey key);
     // After every translation: the shortcut at the end of each command's tooltip.
     void AppendShortcuts();
+    void Retranslate();
 
     TfmMain &FMain;
     TGame &FGame;
     TMoves &FMoves;
     TTimer &FFlash;
+    QWidget *FCover = nullptr;
     QHash<QAction *, QString> FAppended;
 };

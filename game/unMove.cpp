@@ -73,6 +73,8 @@ int Clamp16(int v) { return v < 1 ? 1 : (v > BoardSize ? BoardSize : v); }
 
 void TMoves::StepTarget(int right, int away, TSide side)
 {
+    if (FGame.Paused())
+        return;
     // Which board index a step to the right / away changes, and with which
     // sign, so that right on the screen stays right and away stays away.
     int *alongRight = nullptr, *alongAway = nullptr;
@@ -112,6 +114,8 @@ void TMoves::PlaceArrow()
 
 void TMoves::Press(std::optional<TCellRef> picked)
 {
+    if (FGame.Paused())
+        return;
     PickedCube = picked;
     if (FGame.MoveDone) {
         FView.ShowMessage(1);

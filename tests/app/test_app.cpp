@@ -1007,6 +1007,7 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
         const QString hint = m.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("act_save"));
         EXPECT_EQ(m.act_save->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(m.act_save));
         EXPECT_TRUE(m.act_run->toolTip().endsWith(shown(m.act_run))) << m.act_run->toolTip().toStdString();
+        EXPECT_TRUE(m.Input->act_pause->toolTip().endsWith(shown(m.Input->act_pause)));
         EXPECT_EQ(m.act_help->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
     }
     p.Close();
@@ -1046,6 +1047,45 @@ TEST(Mouse, APlainClickPicksAndDropsADragTurnsTheView)
     Mouse(&scene, QEvent::MouseButtonRelease, nudge, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(m.Game().MoveDone);
     EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
+    p.Close();
+}
+
+TEST(Pause, PHoldsTheTurnGaugeAndTheBoardIsCoveredUntilPAgain)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    const int period = m.GameTimer().Interval();
+    ASSERT_EQ(period, 424);
+    QTest::keyClick(&m, Qt::Key_P);
+    ASSERT_TRUE(m.Game().Paused());
+    EXPECT_TRUE(m.GameTimer().Paused());
+    EXPECT_TRUE(m.Input->act_pause->isChecked());
+    const int held = m.progress->value();
+    // A clock of the same period runs on: three of its ticks would have moved the gauge.
+    QTimer witness;
+    int ticks = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
+    witness.start(period);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, trqtest::WaitMs));
+    EXPECT_EQ(m.progress->value(), held);
+    // Nothing moves while paused, and the board cannot be read.
+    Keys(&m, {{Qt::Key_Left, 1}, {Qt::Key_Down, 1}, {Qt::Key_Space, 1}});
+    EXPECT_FALSE(m.Game().Board(1, 1, 6).Selected);
+    const QImage covered = m.Scene->grab().toImage();
+    const QColor mid = covered.pixelColor(m.Scene->ProjectCell(1, 1, 6).toPoint() * covered.devicePixelRatio());
+    EXPECT_LT(std::max({mid.red(), mid.green(), mid.blue()}), 60) << "the red cube shows through";
+    if (const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS"); !shots.isEmpty()) {
+        EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-pause.png"))));
+    }
+
+    QTest::keyClick(&m, Qt::Key_P);
+    EXPECT_FALSE(m.Game().Paused());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.progress->value() != held; }, trqtest::WaitMs));
+
+    // Minimising pauses by itself.
+    m.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.Game().Paused(); }, trqtest::WaitMs));
     p.Close();
 }
 

@@ -329,3 +329,35 @@ TEST_F(Moves, PressAtTargetPicksTheTopCubeAndDropsWithTheClicksRefusals)
     moves.PressAtTarget();
     EXPECT_EQ(view.messages, std::vector<int>{1}) << "one move per turn";
 }
+
+// While paused nothing moves: no step, no pick-up, no Next, no Undo; the
+// timers keep their remaining counts and go on from there.
+TEST_F(Moves, APauseRefusesMovesAndHoldsEveryTimer)
+{
+    game.New();
+    host.Clock.RunUntil(3000); // New's cubes have landed; 7 s left of the first step
+    Put(1, 1, 6);
+    SteerTo(1, 1);
+    moves.PressAtTarget();
+    ASSERT_TRUE(flash.Enabled());
+    const TBoard before = game.Board;
+    game.SetPaused(true);
+    flash.SetPaused(true);
+    moves.Press(std::nullopt);
+    SteerByKey(moves, TArrowKey::Right, 0);
+    game.Next();
+    game.Undo();
+    EXPECT_EQ(game.Board, before);
+    EXPECT_EQ(moves.TargetX, 1);
+    EXPECT_TRUE(host.NextEnabled) << "Next was refused";
+    const bool phase = game.FlashPhase;
+    host.Clock.RunUntil(60000);
+    EXPECT_EQ(game.Progress(), 100) << "the turn clock held";
+    EXPECT_EQ(game.FlashPhase, phase) << "the blink held";
+    game.SetPaused(false);
+    flash.SetPaused(false);
+    host.Clock.RunUntil(60000 + 6999);
+    EXPECT_EQ(game.Progress(), 100);
+    host.Clock.RunUntil(60000 + 7000);
+    EXPECT_EQ(game.Progress(), 90) << "the first step ended 7 s after the resume";
+}
