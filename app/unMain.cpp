@@ -3,6 +3,7 @@
 
 #include "app/unApplication.h"
 #include "app/unHelp.h"
+#include "app/unInput.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
@@ -101,7 +102,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setCentralWidget(central);
     connect(Scene, &TScene::hovered, this,
             [this](int x, int y) { SteerByPointer(*FMoves, FPointer, x, y, Scene->View().Yaw); });
-    connect(Scene, &TScene::ctrlClicked, this, [this](std::optional<TCellRef> cell) { FMoves->Press(cell); });
+    Input = new TInput(*this, *FGame, *FMoves, FFlashTimer);
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);

@@ -31,6 +31,7 @@ class TScene;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
+class TInput;
 class TkvTranslator;
 
 class TfmMain : public QMainWindow, private TMoveView {
@@ -75,6 +76,8 @@ private:
     TAppPaths Paths;
     TScene *Scene = nullptr;
     TkvTranslator *translator = nullptr;
+    // Keyboard play, the plain-click move and the pause.
+    TInput *Input = nullptr;
 
     // The commands and the window's parts; their object names are the keys of
     // the language files, and tests find them by those names.

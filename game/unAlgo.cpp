@@ -230,9 +230,16 @@ void TGame::New()
     FHost.ScrollTimer().Start();
 }
 
+void TGame::SetPaused(bool on)
+{
+    FPaused = on;
+    for (TTimer *t : {&FHost.GameTimer(), &FHost.ScrollTimer(), &FHost.DeleteTimer()})
+        t->SetPaused(on);
+}
+
 void TGame::Next()
 {
-    if (FShutDown)
+    if (FShutDown || FPaused)
         return;
     BeginNext(false);
 }
@@ -375,7 +382,7 @@ void TGame::BoardChangedByTurn()
 
 void TGame::Undo()
 {
-    if (FShutDown || !FUndoValid)
+    if (FShutDown || FPaused || !FUndoValid)
         return;
     Board = UndoBoard;
     FHost.HideTargetArrow();

@@ -176,6 +176,11 @@ public:
     void ResetCells();    // every cell empty, not selected, in EmptyColor
 
     void New();
+    // Holds the turn clock and the animations where they are (each timer keeps
+    // its remaining count); while paused, Next, Undo and the player's move are
+    // refused.
+    void SetPaused(bool on);
+    bool Paused() const { return FPaused; }
     // Ends the turn. Its first steps run at once; the rest waits for the
     // removal and fall animations and goes on from the timers' ticks, while
     // every other command and the player's move stay available.
@@ -239,6 +244,7 @@ private:
     std::mt19937 FRng;
     int FProgress = 100;
     bool FShutDown = false;
+    bool FPaused = false;
     bool FUndoValid = true;
     bool FRemovalWhite = false;
     std::vector<TTurnEnd> FTurnEnds; // waiting Nexts, innermost last

@@ -60,12 +60,21 @@ void SteerByPointer(TMoves &moves, TPointerSteps &pointer, int x, int y, int yaw
     moves.StepTarget(step.right, step.away, side);
 }
 
+void SteerByKey(TMoves &moves, TArrowKey key, int yaw)
+{
+    const int right = key == TArrowKey::Right ? 1 : (key == TArrowKey::Left ? -1 : 0);
+    const int away = key == TArrowKey::Up ? 1 : (key == TArrowKey::Down ? -1 : 0);
+    moves.StepTarget(right, away, SideForYaw(yaw));
+}
+
 namespace {
 int Clamp16(int v) { return v < 1 ? 1 : (v > BoardSize ? BoardSize : v); }
 } // namespace
 
 void TMoves::StepTarget(int right, int away, TSide side)
 {
+    if (FGame.Paused())
+        return;
     // Which board index a step to the right / away changes, and with which
     // sign, so that right on the screen stays right and away stays away.
     int *alongRight = nullptr, *alongAway = nullptr;
@@ -105,6 +114,8 @@ void TMoves::PlaceArrow()
 
 void TMoves::Press(std::optional<TCellRef> picked)
 {
+    if (FGame.Paused())
+        return;
     PickedCube = picked;
     if (FGame.MoveDone) {
         FView.ShowMessage(1);
@@ -169,6 +180,19 @@ void TMoves::ClearSelection()
     ArrowVisible = false;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
+}
+
+std::optional<TCellRef> TMoves::TargetTop() const
+{
+    if (!TargetValid())
+        return std::nullopt;
+    const int h = ColumnHeight(FGame.Board, TargetX, TargetCellZ());
+    return h ? std::optional<TCellRef>(TCellRef{TargetX, h, TargetCellZ()}) : std::nullopt;
+}
+
+void TMoves::PressAtTarget()
+{
+    Press(TargetTop());
 }
 
 void TMoves::FlashTimerTimer()

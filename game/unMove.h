@@ -78,6 +78,10 @@ public:
     void StepTarget(int right, int away, TSide side);
     // Ctrl + left press; picked is the cube under the pointer, if any.
     void Press(std::optional<TCellRef> picked);
+    // The keyboard's press: as Press with the top cube of the target column
+    // (none while the target names no column or the column is empty).
+    void PressAtTarget();
+    std::optional<TCellRef> TargetTop() const;
     void FlashTimerTimer();
     void HideTargetArrow();
 
@@ -100,6 +104,11 @@ private:
 // A pointer move with no button and no key: its travel steps the target as
 // seen from the camera's yaw.
 void SteerByPointer(TMoves &moves, TPointerSteps &pointer, int x, int y, int yaw);
+
+// An arrow key: one step of the target in that screen direction (Up is away
+// from the camera), as seen from the camera's yaw, as a pointer step would go.
+enum class TArrowKey { Left, Right, Up, Down };
+void SteerByKey(TMoves &moves, TArrowKey key, int yaw);
 
 // Highest occupied layer of column (x, z), 0 when the column is empty.
 int ColumnHeight(const TBoard &board, int x, int z);

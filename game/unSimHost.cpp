@@ -15,11 +15,16 @@ TSimTimer::~TSimTimer()
     std::erase(FClock->timers, this);
 }
 
-void TSimTimer::Arm(int interval)
+void TSimTimer::Arm(int first, int /*interval*/)
 {
     FArmed = true;
-    FDue = FClock->now + interval;
+    FDue = FClock->now + first;
     FSeq = ++FClock->seq;
+}
+
+int TSimTimer::Remaining() const
+{
+    return static_cast<int>(FDue - FClock->now);
 }
 
 void TSimTimer::Disarm()

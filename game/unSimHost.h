@@ -59,7 +59,8 @@ public:
     void Tick(); // called by the clock when due
 
 protected:
-    void Arm(int interval) override;
+    void Arm(int first, int interval) override;
+    int Remaining() const override;
     void Disarm() override;
 
 private:

@@ -19,10 +19,29 @@ void TTimer::SetInterval(int ms)
         Rearm();
 }
 
+void TTimer::SetPaused(bool on)
+{
+    if (on == FPaused)
+        return;
+    FPaused = on;
+    if (!FEnabled || FInterval <= 0)
+        return;
+    if (on) {
+        FLeft = Remaining();
+        Disarm();
+    } else {
+        Arm(FLeft > 0 ? FLeft : FInterval, FInterval);
+    }
+}
+
 void TTimer::Rearm()
 {
-    if (FEnabled && FInterval > 0)
-        Arm(FInterval);
-    else
+    if (FPaused) {
+        FLeft = FInterval; // the full count starts at the resume
         Disarm();
+    } else if (FEnabled && FInterval > 0) {
+        Arm(FInterval, FInterval);
+    } else {
+        Disarm();
+    }
 }

@@ -1,15 +1,28 @@
 #include "view/unQtTimer.h"
 
+#include <algorithm>
+
 TQtTimer::TQtTimer(int interval) : TTimer(interval)
 {
     // The animations count ticks: a coarse timer would stretch their pace.
     FTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Fire(); });
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        // After a resume the first tick came early; from now on the full interval.
+        if (FTimer.interval() != FInterval)
+            FTimer.setInterval(FInterval);
+        Fire();
+    });
 }
 
-void TQtTimer::Arm(int interval)
+void TQtTimer::Arm(int first, int interval)
 {
-    FTimer.start(interval);
+    FInterval = interval;
+    FTimer.start(first);
+}
+
+int TQtTimer::Remaining() const
+{
+    return std::max(1, FTimer.remainingTime());
 }
 
 void TQtTimer::Disarm()

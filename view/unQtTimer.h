@@ -11,9 +11,11 @@ public:
     explicit TQtTimer(int interval);
 
 protected:
-    void Arm(int interval) override;
+    void Arm(int first, int interval) override;
+    int Remaining() const override;
     void Disarm() override;
 
 private:
     QTimer FTimer;
+    int FInterval = 0;
 };

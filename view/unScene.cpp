@@ -2,6 +2,7 @@
 
 #include "view/unStyle.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -471,6 +472,8 @@ TScene::TPickResult TScene::Pick(QPoint pos)
 void TScene::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
+    if (FClickAt && (p - *FClickAt).manhattanLength() >= QApplication::startDragDistance())
+        FClickAt.reset();
     switch (FView.MouseMove(InputSet(event->buttons(), event->modifiers(), false), p.x(), p.y())) {
     case TViewControl::TAction::Turned:
     case TViewControl::TAction::Zoomed:
@@ -488,8 +491,26 @@ void TScene::mousePressEvent(QMouseEvent *event)
 {
     // The second press of a double click arrives here too, flagged, and does nothing.
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
-    if (InputSet(event->buttons(), event->modifiers(), doubleClick) != (Input::Ctrl | Input::Left))
+    const TInputSet set = InputSet(event->buttons(), event->modifiers(), doubleClick);
+    FClickAt.reset();
+    if (set == Input::Left)
+        FClickAt = event->position().toPoint();
+    if (set != (Input::Ctrl | Input::Left))
         return;
-    const TPickResult hit = Pick(event->position().toPoint());
-    emit ctrlClicked(hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt);
+    emit ctrlClicked(PickedCell(event->position().toPoint()));
+}
+
+void TScene::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!FClickAt || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = *FClickAt;
+    FClickAt.reset();
+    emit clicked(PickedCell(at));
+}
+
+std::optional<TCellRef> TScene::PickedCell(QPoint pos)
+{
+    const TPickResult hit = Pick(pos);
+    return hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt;
 }

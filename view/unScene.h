@@ -80,12 +80,17 @@ signals:
     // A Ctrl + left press (nothing else held, no double click); cell is the
     // cube under the pointer, if the nearest thing there is a cube.
     void ctrlClicked(std::optional<TCellRef> cell);
+    // A plain left click: pressed and released without moving past the
+    // platform's drag distance (a longer move turns the camera instead); cell
+    // as for ctrlClicked, under the press.
+    void clicked(std::optional<TCellRef> cell);
 
 protected:
     void initializeGL() override;
     void paintGL() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void Cleanup();
@@ -94,8 +99,11 @@ private:
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
 
+    std::optional<TCellRef> PickedCell(QPoint pos);
+
     const TGame &FGame;
     const TMoves &FMoves;
+    std::optional<QPoint> FClickAt; // a plain left press that may still be a click
     TViewControl FView;
 
     std::array<bool, CellCount> FCubeVisible{};

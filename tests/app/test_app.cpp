@@ -2,6 +2,7 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
+#include "app/unInput.h"
 #include "game/unMove.h"
 #include "app/unMain.h"
 #include "app/unPlacement.h"
@@ -756,7 +757,11 @@ void ExpectTextsFit(QWidget *window, const QString &language)
     for (QLabel *l : window->findChildren<QLabel *>()) {
         if (l->text().isEmpty() || !l->isVisibleTo(window) || l->objectName() == QStringLiteral("Image1"))
             continue;
-        const QSize need = l->fontMetrics().size(0, l->text());
+        const QSize need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).size()
+                                         : l->fontMetrics().size(0, l->text());
+        if (l->wordWrap()) {
+            EXPECT_LE(need.height(), l->height()) << language.toStdString() << ": " << l->objectName().toStdString();
+        }
         EXPECT_LE(need.width(), l->width()) << language.toStdString() << ": " << l->objectName().toStdString() << " \""
                                             << l->text().toStdString() << "\"";
     }
@@ -896,6 +901,172 @@ TEST(Commands, HelpPathStaysInsideTheHelpFolder)
     Program p;
     p.Start();
     EXPECT_TRUE(p.main->HelpPagePath().endsWith(QStringLiteral("/help/English.html")));
+    p.Close();
+}
+
+// --- keyboard play, the plain click and the pause -----------------------------
+
+namespace {
+
+// A game saved with one red cube at (1, 1, 6) (the front row's left column) at
+// a level whose turn clock ticks every 424 ms, then opened in the program; the
+// window is active so that its keys reach it.
+void OpenRedCubeGame(Program &p)
+{
+    p.Start();
+    TfmMain &m = *p.main;
+    m.Game().ResetCells();
+    m.Game().Board(1, 1, 6).Occupied = true;
+    m.Game().Board(1, 1, 6).Color = clRed;
+    m.Game().Turns = 29 * 30; // level 30
+    const QString file = p.Path(QStringLiteral("red.sav"));
+    ASSERT_TRUE(m.SaveGameFile(file));
+    m.OpenGameFile(file);
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+}
+
+void Keys(QWidget *w, std::initializer_list<std::pair<Qt::Key, int>> keys)
+{
+    for (const auto &[key, times] : keys)
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(w, key);
+}
+
+void Mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(Keyboard, ArrowsAndSpaceMoveTheRedCubeWhateverHasTheFocus)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    // The focus on a toolbar button: the keys still play.
+    auto *button = m.ToolBar1->widgetForAction(m.act_new);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocus();
+    Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Space, 1}});
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
+    EXPECT_TRUE(p.main->Input->lbHint->isVisible()) << "shown until the first move";
+    Keys(&m, {{Qt::Key_Right, 2}, {Qt::Key_Space, 1}});
+    EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
+    EXPECT_EQ(m.Game().Board(3, 1, 6).Color, clRed);
+    EXPECT_FALSE(m.Game().Board(1, 1, 6).Occupied);
+    EXPECT_FALSE(p.main->Input->lbHint->isVisible());
+    // The second move of the turn is refused with the click's message.
+    const QString refusal = trqtest::MessageOf([&] { QTest::keyClick(&m, Qt::Key_Space); });
+    EXPECT_EQ(refusal, m.translator->GetString(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m.activateWindow(); // back from the message box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Occupied) << "Ctrl+Z undid the move";
+    QTest::keyClick(&m, Qt::Key_Return);
+    EXPECT_TRUE(m.Game().NextRunning() || m.Game().Turns == 29 * 30 + 1) << "Return ended the turn";
+    p.Close();
+}
+
+TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    for (const QString &language : m.translator->LanguageList()) {
+        m.translator->SetLanguage(language);
+        m.hide();
+        m.show(); // translated again at the show
+        // Key names as the language writes them (Strg in German).
+        const auto shown = [](QAction *a) {
+            return QStringLiteral(" (%1)").arg(a->shortcut().toString(QKeySequence::NativeText));
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.act_new->toolTip().endsWith(shown(m.act_new)); }, trqtest::WaitMs))
+            << language.toStdString() << ": " << m.act_new->toolTip().toStdString();
+        const QString hint = m.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("act_save"));
+        EXPECT_EQ(m.act_save->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(m.act_save));
+        EXPECT_TRUE(m.act_run->toolTip().endsWith(shown(m.act_run))) << m.act_run->toolTip().toStdString();
+        EXPECT_TRUE(m.Input->act_pause->toolTip().endsWith(shown(m.Input->act_pause)));
+        EXPECT_EQ(m.act_help->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
+    }
+    p.Close();
+}
+
+TEST(Mouse, APlainClickPicksAndDropsADragTurnsTheView)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    TScene &scene = *m.Scene;
+    const QPoint cube = scene.ProjectCell(1, 1, 6).toPoint();
+    Mouse(&scene, QEvent::MouseMove, cube, Qt::NoButton, Qt::NoButton); // the pointer arrives
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, cube, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(m.Game().Board(1, 1, 6).Selected) << "a click picks up";
+
+    // A drag past the drag distance turns the view and drops nothing.
+    const int yaw = scene.View().Yaw;
+    const QPoint far = cube + QPoint(QApplication::startDragDistance() + 20, 0);
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(scene.View().Yaw, yaw);
+    EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
+    EXPECT_FALSE(m.Game().MoveDone);
+
+    // Back to the front, steer two columns right and click anywhere: the drop.
+    Mouse(&scene, QEvent::MouseButtonPress, far, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, cube, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, cube, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(scene.View().Yaw, yaw);
+    Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Right, 2}});
+    const QPoint nudge = cube + QPoint(1, 0); // a move within the drag distance keeps the click
+    Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseMove, nudge, Qt::NoButton, Qt::LeftButton);
+    Mouse(&scene, QEvent::MouseButtonRelease, nudge, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(m.Game().MoveDone);
+    EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
+    p.Close();
+}
+
+TEST(Pause, PHoldsTheTurnGaugeAndTheBoardIsCoveredUntilPAgain)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    const int period = m.GameTimer().Interval();
+    ASSERT_EQ(period, 424);
+    QTest::keyClick(&m, Qt::Key_P);
+    ASSERT_TRUE(m.Game().Paused());
+    EXPECT_TRUE(m.GameTimer().Paused());
+    EXPECT_TRUE(m.Input->act_pause->isChecked());
+    const int held = m.progress->value();
+    // A clock of the same period runs on: three of its ticks would have moved the gauge.
+    QTimer witness;
+    int ticks = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
+    witness.start(period);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, trqtest::WaitMs));
+    EXPECT_EQ(m.progress->value(), held);
+    // Nothing moves while paused, and the board cannot be read.
+    Keys(&m, {{Qt::Key_Left, 1}, {Qt::Key_Down, 1}, {Qt::Key_Space, 1}});
+    EXPECT_FALSE(m.Game().Board(1, 1, 6).Selected);
+    const QImage covered = m.Scene->grab().toImage();
+    const QColor mid = covered.pixelColor(m.Scene->ProjectCell(1, 1, 6).toPoint() * covered.devicePixelRatio());
+    EXPECT_LT(std::max({mid.red(), mid.green(), mid.blue()}), 60) << "the red cube shows through";
+    if (const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS"); !shots.isEmpty()) {
+        EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-pause.png"))));
+    }
+
+    QTest::keyClick(&m, Qt::Key_P);
+    EXPECT_FALSE(m.Game().Paused());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.progress->value() != held; }, trqtest::WaitMs));
+
+    // Minimising pauses by itself.
+    m.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.Game().Paused(); }, trqtest::WaitMs));
     p.Close();
 }
 

@@ -276,3 +276,88 @@ TEST_F(Moves, UndoOfAMoveDuringNextsWaitsNeverBringsRemovedCubesBack)
         EXPECT_EQ(game.Score, 3) << "scored once";
     }
 }
+
+// Arrow keys step the target in the screen's directions from every side the
+// camera looks from: (dx, dz) is the change of (TargetX, TargetZ) from (3, 3).
+TEST_F(Moves, ArrowKeysStepAsSeenFromEachSide)
+{
+    struct Case {
+        int yaw;
+        TArrowKey key;
+        int dx, dz;
+    };
+    const Case cases[] = {
+        {0, TArrowKey::Left, -1, 0},   {0, TArrowKey::Right, 1, 0},   {0, TArrowKey::Up, 0, 1},
+        {0, TArrowKey::Down, 0, -1},   {-90, TArrowKey::Left, 0, 1},  {-90, TArrowKey::Right, 0, -1},
+        {-90, TArrowKey::Up, 1, 0},    {-90, TArrowKey::Down, -1, 0}, {90, TArrowKey::Left, 0, -1},
+        {90, TArrowKey::Right, 0, 1},  {90, TArrowKey::Up, -1, 0},    {90, TArrowKey::Down, 1, 0},
+        {180, TArrowKey::Left, 1, 0},  {180, TArrowKey::Right, -1, 0}, {180, TArrowKey::Up, 0, -1},
+        {-170, TArrowKey::Down, 0, 1}, {45, TArrowKey::Up, 0, 0},     {-135, TArrowKey::Left, 0, 0},
+    };
+    for (const Case &c : cases) {
+        moves.TargetX = 3, moves.TargetZ = 3;
+        SteerByKey(moves, c.key, c.yaw);
+        EXPECT_EQ(moves.TargetX, 3 + c.dx) << "yaw " << c.yaw << " key " << int(c.key);
+        EXPECT_EQ(moves.TargetZ, 3 + c.dz) << "yaw " << c.yaw << " key " << int(c.key);
+    }
+    // From the unset start the first steps clamp into the board, as the pointer's do.
+    moves.TargetX = 0, moves.TargetZ = 0;
+    SteerByKey(moves, TArrowKey::Left, 0);
+    SteerByKey(moves, TArrowKey::Down, 0);
+    EXPECT_EQ(moves.TargetX, 1);
+    EXPECT_EQ(moves.TargetZ, 1);
+}
+
+// The keyboard's press takes the top cube of the target column and drops into
+// it, with the refusals of a click.
+TEST_F(Moves, PressAtTargetPicksTheTopCubeAndDropsWithTheClicksRefusals)
+{
+    moves.PressAtTarget(); // no target column yet: nothing to take
+    EXPECT_FALSE(moves.ArrowVisible);
+    Put(2, 1, 6, clBlue);
+    Put(2, 2, 6, clRed);
+    SteerTo(2, 1);
+    moves.PressAtTarget();
+    EXPECT_TRUE(game.Board(2, 2, 6).Selected) << "the top cube, never the covered one";
+    EXPECT_TRUE(view.messages.empty());
+    SteerByKey(moves, TArrowKey::Right, 0);
+    moves.PressAtTarget();
+    EXPECT_TRUE(game.MoveDone);
+    EXPECT_TRUE(game.Board(3, 1, 6).Occupied);
+    EXPECT_EQ(game.Board(3, 1, 6).Color, clRed);
+    SteerByKey(moves, TArrowKey::Left, 0);
+    moves.PressAtTarget();
+    EXPECT_EQ(view.messages, std::vector<int>{1}) << "one move per turn";
+}
+
+// While paused nothing moves: no step, no pick-up, no Next, no Undo; the
+// timers keep their remaining counts and go on from there.
+TEST_F(Moves, APauseRefusesMovesAndHoldsEveryTimer)
+{
+    game.New();
+    host.Clock.RunUntil(3000); // New's cubes have landed; 7 s left of the first step
+    Put(1, 1, 6);
+    SteerTo(1, 1);
+    moves.PressAtTarget();
+    ASSERT_TRUE(flash.Enabled());
+    const TBoard before = game.Board;
+    game.SetPaused(true);
+    flash.SetPaused(true);
+    moves.Press(std::nullopt);
+    SteerByKey(moves, TArrowKey::Right, 0);
+    game.Next();
+    game.Undo();
+    EXPECT_EQ(game.Board, before);
+    EXPECT_EQ(moves.TargetX, 1);
+    EXPECT_TRUE(host.NextEnabled) << "Next was refused";
+    const bool phase = game.FlashPhase;
+    host.Clock.RunUntil(60000);
+    EXPECT_EQ(game.Progress(), 100) << "the turn clock held";
+    EXPECT_EQ(game.FlashPhase, phase) << "the blink held";
+    game.SetPaused(false);
+    flash.SetPaused(false);
+    host.Clock.RunUntil(60000 + 6999);
+    EXPECT_EQ(game.Progress(), 100);
+    host.Clock.RunUntil(60000 + 7000);
+    EXPECT_EQ(game.Progress(), 90) << "the first step ended 7 s after the resume";
+}

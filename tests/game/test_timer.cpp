@@ -4,7 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
+
+namespace {
+
+using TScript = std::vector<std::pair<std::int64_t, std::function<void(TSimTimer &)>>>;
+
+// The ticks up to until of a 500 ms timer started at 0, with the script's
+// actions run at their times.
+std::vector<std::int64_t> TicksOf(const TScript &script, std::int64_t until)
+{
+    TSimClock clock;
+    TSimTimer timer(clock, "T", 500);
+    std::vector<std::int64_t> ticks;
+    timer.OnTimer = [&] { ticks.push_back(clock.Now()); };
+    timer.Start();
+    for (const auto &[time, action] : script)
+        clock.At(time, [&timer, &action] { action(timer); });
+    clock.RunUntil(until);
+    return ticks;
+}
+
+} // namespace
 
 TEST(Timer, OnlyARealChangeRestartsTheCount)
 {
@@ -23,14 +45,36 @@ TEST(Timer, OnlyARealChangeRestartsTheCount)
         {"stopped, then given a new period", [](TTimer &t) { t.Stop(); t.SetInterval(200); }, {}},
         {"given period 0", [](TTimer &t) { t.SetInterval(0); }, {}},
     };
+    for (const Case &c : cases)
+        EXPECT_EQ(TicksOf({{300, c.at300}}, 1500), c.ticks) << c.what;
+}
+
+// A pause keeps each timer's remaining count: resumed, the next tick comes when
+// that much time has passed again, then every period.
+TEST(Timer, APauseKeepsTheRemainingCount)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TTimer &)> during; // a 500 ms timer started at 0, paused 300..1000, changed at 600
+        std::vector<std::int64_t> ticks;      // up to 2500
+    };
+    const Case cases[] = {
+        {"untouched", [](TTimer &) {}, {1200, 1700, 2200}},
+        {"started again", [](TTimer &t) { t.Start(); }, {1200, 1700, 2200}},
+        {"given a new period", [](TTimer &t) { t.SetInterval(400); }, {1400, 1800, 2200}},
+        {"stopped", [](TTimer &t) { t.Stop(); }, {}},
+        {"stopped and started", [](TTimer &t) { t.Stop(); t.Start(); }, {1500, 2000, 2500}},
+    };
     for (const Case &c : cases) {
-        TSimClock clock;
-        TSimTimer timer(clock, "T", 500);
-        std::vector<std::int64_t> ticks;
-        timer.OnTimer = [&] { ticks.push_back(clock.Now()); };
-        timer.Start();
-        clock.At(300, [&] { c.at300(timer); });
-        clock.RunUntil(1500);
-        EXPECT_EQ(ticks, c.ticks) << c.what;
+        const TScript script = {
+            {300, [](TSimTimer &t) { t.SetPaused(true); }},
+            {600, c.during},
+            {1000,
+             [&](TSimTimer &t) {
+                 EXPECT_FALSE(t.Armed()) << c.what; // nothing counts while paused
+                 t.SetPaused(false);
+             }},
+        };
+        EXPECT_EQ(TicksOf(script, 2500), c.ticks) << c.what;
     }
 }
