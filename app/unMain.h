@@ -72,6 +72,9 @@ protected:
 
 private:
     friend class TWindowGameHost;
+    // The window's input controller: it wires keys, clicks and the pause to
+    // the window's own commands and parts.
+    friend class TInput;
     QString AppFolder;
     TAppPaths Paths;
     TScene *Scene = nullptr;

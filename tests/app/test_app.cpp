@@ -915,13 +915,13 @@ void OpenRedCubeGame(Program &p)
 {
     p.Start();
     TfmMain &m = *p.main;
-    m.Game().ResetCells();
-    m.Game().Board(1, 1, 6).Occupied = true;
-    m.Game().Board(1, 1, 6).Color = clRed;
-    m.Game().Turns = 29 * 30; // level 30
+    m.GameForTesting().ResetCells();
+    m.GameForTesting().Board(1, 1, 6).Occupied = true;
+    m.GameForTesting().Board(1, 1, 6).Color = clRed;
+    m.GameForTesting().Turns = 29 * 30; // level 30
     const QString file = p.Path(QStringLiteral("red.sav"));
-    ASSERT_TRUE(m.SaveGameFile(file));
-    m.OpenGameFile(file);
+    ASSERT_TRUE(m.SaveGameTo(file));
+    m.OpenGameFrom(file);
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
 }
@@ -947,20 +947,20 @@ TEST(Keyboard, ArrowsAndSpaceMoveTheRedCubeWhateverHasTheFocus)
     OpenRedCubeGame(p);
     TfmMain &m = *p.main;
     // The focus on a toolbar button: the keys still play.
-    auto *button = m.ToolBar1->widgetForAction(m.act_new);
+    auto *button = Part<QToolBar>(m, "ToolBar1")->widgetForAction(Part(m, "act_new"));
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFocus();
     Keys(&m, {{Qt::Key_Left, 6}, {Qt::Key_Down, 6}, {Qt::Key_Space, 1}});
     EXPECT_TRUE(m.Game().Board(1, 1, 6).Selected);
-    EXPECT_TRUE(p.main->Input->lbHint->isVisible()) << "shown until the first move";
+    EXPECT_TRUE(Part<QLabel>(m, "lbHint")->isVisible()) << "shown until the first move";
     Keys(&m, {{Qt::Key_Right, 2}, {Qt::Key_Space, 1}});
     EXPECT_TRUE(m.Game().Board(3, 1, 6).Occupied);
     EXPECT_EQ(m.Game().Board(3, 1, 6).Color, clRed);
     EXPECT_FALSE(m.Game().Board(1, 1, 6).Occupied);
-    EXPECT_FALSE(p.main->Input->lbHint->isVisible());
+    EXPECT_FALSE(Part<QLabel>(m, "lbHint")->isVisible());
     // The second move of the turn is refused with the click's message.
     const QString refusal = trqtest::MessageOf([&] { QTest::keyClick(&m, Qt::Key_Space); });
-    EXPECT_EQ(refusal, m.translator->GetString(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(refusal, m.Translator().GetString(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m.activateWindow(); // back from the message box
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
     QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
@@ -975,21 +975,21 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    for (const QString &language : m.translator->LanguageList()) {
-        m.translator->SetLanguage(language);
+    for (const QString &language : m.Translator().LanguageList()) {
+        m.Translator().SetLanguage(language);
         m.hide();
         m.show(); // translated again at the show
         // Key names as the language writes them (Strg in German).
         const auto shown = [](QAction *a) {
             return QStringLiteral(" (%1)").arg(a->shortcut().toString(QKeySequence::NativeText));
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m.act_new->toolTip().endsWith(shown(m.act_new)); }, trqtest::WaitMs))
-            << language.toStdString() << ": " << m.act_new->toolTip().toStdString();
-        const QString hint = m.translator->ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("act_save"));
-        EXPECT_EQ(m.act_save->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(m.act_save));
-        EXPECT_TRUE(m.act_run->toolTip().endsWith(shown(m.act_run))) << m.act_run->toolTip().toStdString();
-        EXPECT_TRUE(m.Input->act_pause->toolTip().endsWith(shown(m.Input->act_pause)));
-        EXPECT_EQ(m.act_help->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Part(m, "act_new")->toolTip().endsWith(shown(Part(m, "act_new"))); }, trqtest::WaitMs))
+            << language.toStdString() << ": " << Part(m, "act_new")->toolTip().toStdString();
+        const QString hint = m.Translator().ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("act_save"));
+        EXPECT_EQ(Part(m, "act_save")->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(Part(m, "act_save")));
+        EXPECT_TRUE(Part(m, "act_run")->toolTip().endsWith(shown(Part(m, "act_run")))) << Part(m, "act_run")->toolTip().toStdString();
+        EXPECT_TRUE(Part(m, "act_pause")->toolTip().endsWith(shown(Part(m, "act_pause"))));
+        EXPECT_EQ(Part(m, "act_help")->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
     }
     p.Close();
 }
@@ -999,7 +999,7 @@ TEST(Mouse, APlainClickPicksAndDropsADragTurnsTheView)
     Program p;
     OpenRedCubeGame(p);
     TfmMain &m = *p.main;
-    TScene &scene = *m.Scene;
+    TScene &scene = *Part<TScene>(m, "Scene");
     const QPoint cube = scene.ProjectCell(1, 1, 6).toPoint();
     Mouse(&scene, QEvent::MouseMove, cube, Qt::NoButton, Qt::NoButton); // the pointer arrives
     Mouse(&scene, QEvent::MouseButtonPress, cube, Qt::LeftButton, Qt::LeftButton);
@@ -1036,33 +1036,30 @@ TEST(Pause, PHoldsTheTurnGaugeAndTheBoardIsCoveredUntilPAgain)
     Program p;
     OpenRedCubeGame(p);
     TfmMain &m = *p.main;
-    const int period = m.GameTimer().Interval();
+    const int period = m.HostForTesting().GameTimer().Interval();
     ASSERT_EQ(period, 424);
     QTest::keyClick(&m, Qt::Key_P);
     ASSERT_TRUE(m.Game().Paused());
-    EXPECT_TRUE(m.GameTimer().Paused());
-    EXPECT_TRUE(m.Input->act_pause->isChecked());
-    const int held = m.progress->value();
+    EXPECT_TRUE(m.HostForTesting().GameTimer().Paused());
+    EXPECT_TRUE(Part(m, "act_pause")->isChecked());
+    const int held = Part<QProgressBar>(m, "progress")->value();
     // A clock of the same period runs on: three of its ticks would have moved the gauge.
     QTimer witness;
     int ticks = 0;
     QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
     witness.start(period);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, trqtest::WaitMs));
-    EXPECT_EQ(m.progress->value(), held);
+    EXPECT_EQ(Part<QProgressBar>(m, "progress")->value(), held);
     // Nothing moves while paused, and the board cannot be read.
     Keys(&m, {{Qt::Key_Left, 1}, {Qt::Key_Down, 1}, {Qt::Key_Space, 1}});
     EXPECT_FALSE(m.Game().Board(1, 1, 6).Selected);
-    const QImage covered = m.Scene->grab().toImage();
-    const QColor mid = covered.pixelColor(m.Scene->ProjectCell(1, 1, 6).toPoint() * covered.devicePixelRatio());
+    const QImage covered = Part<TScene>(m, "Scene")->grab().toImage();
+    const QColor mid = covered.pixelColor(Part<TScene>(m, "Scene")->ProjectCell(1, 1, 6).toPoint() * covered.devicePixelRatio());
     EXPECT_LT(std::max({mid.red(), mid.green(), mid.blue()}), 60) << "the red cube shows through";
-    if (const QString shots = qEnvironmentVariable("TRQ_DOC_SHOTS"); !shots.isEmpty()) {
-        EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-pause.png"))));
-    }
 
     QTest::keyClick(&m, Qt::Key_P);
     EXPECT_FALSE(m.Game().Paused());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.progress->value() != held; }, trqtest::WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Part<QProgressBar>(m, "progress")->value() != held; }, trqtest::WaitMs));
 
     // Minimising pauses by itself.
     m.showMinimized();
