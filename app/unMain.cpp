@@ -109,6 +109,9 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     initimer.start(200);
 
     resize(640, 480);
+    // The viewer's share of the smallest window, the size of a first start:
+    // beyond it the box grows.
+    Scene->SetGrowFrom(QSize(minimumWidth() - Panel1->width(), minimumHeight() - ToolBar1->sizeHint().height()));
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(Paths.LanguageFolder);
@@ -170,6 +173,24 @@ void TfmMain::CreateActions()
     connect(act_help, &QAction::triggered, this, &TfmMain::act_helpExecute);
     connect(act_exit, &QAction::triggered, this, &QWidget::close);
     connect(act_topscores, &QAction::triggered, this, &TfmMain::act_topscoresExecute);
+    CreateViewActions();
+}
+
+void TfmMain::CreateViewActions()
+{
+    // Keys only, no buttons: zoom as the right-drag does, and the start view.
+    const auto key = [this](const char *name, QList<QKeySequence> keys, auto slot) {
+        auto *a = new QAction(QString::fromLatin1(name), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    act_zoomin = key("act_zoomin", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, [this] { Scene->ZoomSteps(1); });
+    act_zoomout = key("act_zoomout", {QKeySequence(Qt::Key_Minus)}, [this] { Scene->ZoomSteps(-1); });
+    act_resetview = key("act_resetview", {QKeySequence(Qt::Key_Home)}, [this] { Scene->ResetView(); });
 }
 
 void TfmMain::CreateToolBar()

@@ -68,6 +68,7 @@ public:
     // Commands.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
         *act_language, *act_topscores;
+
     QToolBar *ToolBar1;
     QToolButton *ToolButton23; // the language drop-down
     QMenu *popLang;
@@ -104,6 +105,7 @@ protected:
 
 private:
     void CreateActions();
+    void CreateViewActions();
     void CreateToolBar();
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
@@ -123,6 +125,8 @@ private:
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
+    // Keys of the view: + and - zoom, Home the start view.
+    QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     TQtTimer FScrollTimer{ScrollPeriod};
     TQtTimer FGameTimer{FirstTurnPeriod};
     TQtTimer FDeleteTimer{DeletePeriod};

@@ -3,12 +3,14 @@
 #include "view/unStyle.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -144,6 +146,30 @@ void TScene::ResetView()
     update();
 }
 
+void TScene::ZoomSteps(int steps)
+{
+    if (steps == 0)
+        return;
+    const double factor = steps > 0 ? TViewControl::ZoomIn : TViewControl::ZoomOut;
+    for (int i = 0; i < std::abs(steps); ++i)
+        FView.Zoom(factor);
+    update();
+}
+
+void TScene::SetGrowFrom(QSize size)
+{
+    FGrowFrom = size;
+    update();
+}
+
+double TScene::Growth() const
+{
+    if (FGrowFrom.isEmpty())
+        return 1;
+    // The box keeps its share of the view along the tighter of the two sides.
+    return std::max(1.0, std::min(double(width()) / FGrowFrom.width(), double(height()) / FGrowFrom.height()));
+}
+
 void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
 {
     bool &shown = FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)];
@@ -176,9 +202,11 @@ QMatrix4x4 TScene::ViewProjection() const
 {
     // Every pixel covers the same angle at any window size: the frustum is
     // W/(2M) x H/(2M) at a near plane of 50 mm focal length on a screen of D
-    // pixels per inch.
-    const float w = std::max(width(), 1), h = std::max(height(), 1);
-    const float m = std::max(w, h);
+    // pixels per inch. Above the default size the angle of view narrows by the
+    // growth, so the box grows with the viewer.
+    const float g = static_cast<float>(Growth());
+    const float w = std::max(width(), 1) / g, h = std::max(height(), 1) / g;
+    const float m = static_cast<float>(std::max({width(), height(), 1}));
     const float dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     const float nearPlane = 50.0f * 2.0f * dpi / (25.4f * m);
     QMatrix4x4 projection;
@@ -478,6 +506,17 @@ void TScene::mouseMoveEvent(QMouseEvent *event)
     case TViewControl::TAction::None:
         break;
     }
+}
+
+void TScene::wheelEvent(QWheelEvent *event)
+{
+    // One notch (120 eighths of a degree) is one step of the right-drag; finer
+    // wheels add up to whole notches.
+    FWheelAngle += event->angleDelta().y();
+    const int steps = FWheelAngle / 120;
+    FWheelAngle -= steps * 120;
+    ZoomSteps(steps);
+    event->accept();
 }
 
 void TScene::mousePressEvent(QMouseEvent *event)

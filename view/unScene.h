@@ -17,6 +17,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QSize>
 #include <QSurfaceFormat>
 #include <QVector3D>
 
@@ -47,6 +48,15 @@ public:
     void ShowDeleteFlash();
     // Camera, light and walls back to the start view.
     void ResetView();
+    // Zoom by whole steps of the right-drag's factor: positive nearer, negative
+    // farther, clamped to the camera's distance range as a drag is.
+    void ZoomSteps(int steps);
+    // The viewer's size in the window's default size: above it the picture
+    // grows with the viewer instead of showing more around the box. Empty (the
+    // default) keeps every pixel's angle fixed at any size.
+    void SetGrowFrom(QSize size);
+    // How much larger than at the default size the box is drawn (1 up to it).
+    double Growth() const;
     // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
     void SetCubeVisible(const TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
@@ -86,6 +96,7 @@ protected:
     void paintGL() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Cleanup();
@@ -104,6 +115,8 @@ private:
     TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
+    QSize FGrowFrom;
+    int FWheelAngle = 0; // eighths of a degree not yet a whole notch
     int FCubeInstances = 0;
 
     // GL objects, alive between initializeGL and Cleanup.

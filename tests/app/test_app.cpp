@@ -14,6 +14,7 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 #include "tests/support/boards.h"
+#include "tests/support/frames.h"
 #include "tests/support/modal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/qt_test_main.h"
@@ -44,6 +45,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -922,3 +924,45 @@ static const bool registered = trqtest::SetApplicationFactory([](int &argc, char
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     return std::make_unique<TApplication>(argc, argv);
 });
+
+namespace {
+
+// Width of the empty box on screen: the span of pixels off the background.
+int BoxWidth(const QImage &frame)
+{
+    const auto [left, right] = trqtest::DrawnColumns(frame, QColor(0x00, 0x83, 0xA4));
+    return right - left;
+}
+
+} // namespace
+
+TEST(View, TheBoxGrowsWithTheWindowAndTheKeysZoomAndResetTheView)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    ASSERT_EQ(m.size(), QSize(620, 480)); // a first start: the minimum size
+    // At the default size the picture is the fixed-angle one, pixel for pixel.
+    const QImage atDefault = m.Scene->grabFramebuffer();
+    const double growth = m.Scene->Growth();
+    EXPECT_EQ(growth, 1.0);
+    const int defaultWidth = BoxWidth(atDefault);
+
+    m.resize(1240, 960);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.Scene->height() > 800; }, trqtest::WaitMs));
+    EXPECT_GE(BoxWidth(m.Scene->grabFramebuffer()), 1.6 * defaultWidth);
+
+    // Window-level keys, whatever has the focus.
+    const double start = m.Scene->View().Distance();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_Plus);
+    EXPECT_NEAR(m.Scene->View().Distance(), start * TViewControl::ZoomIn, 1e-6);
+    QTest::keyClick(&m, Qt::Key_Minus);
+    QTest::keyClick(&m, Qt::Key_Minus);
+    EXPECT_NEAR(m.Scene->View().Distance(), start * TViewControl::ZoomIn * TViewControl::ZoomOut * TViewControl::ZoomOut,
+                1e-6);
+    QTest::keyClick(&m, Qt::Key_Home);
+    EXPECT_NEAR(m.Scene->View().Distance(), std::sqrt(10.0), 1e-9);
+    p.Close();
+}

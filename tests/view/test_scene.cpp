@@ -1,4 +1,5 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
+#include "tests/support/frames.h"
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -451,4 +453,66 @@ TEST_F(SceneTest, FramesOfAGameInProgress)
         EXPECT_TRUE(start.save(QDir(folder).filePath(QStringLiteral("scene-start.png"))));
         EXPECT_TRUE(orbit.save(QDir(folder).filePath(QStringLiteral("scene-orbit.png"))));
     }
+}
+
+namespace {
+
+std::pair<int, int> DrawnExtent(const QImage &frame)
+{
+    const TRgb bg = Rgb(Style.Background);
+    return trqtest::DrawnColumns(frame, QColor(bg.r, bg.g, bg.b));
+}
+
+} // namespace
+
+TEST_F(SceneTest, BoxGrowsAboveTheDefaultSizeOnlyAndIsPixelExactUpToIt)
+{
+    const QImage fixedAngle = Frame();
+    scene.SetGrowFrom(scene.size());
+    EXPECT_EQ(scene.Growth(), 1.0);
+    EXPECT_EQ(Frame(), fixedAngle); // pixel for pixel at the default size
+    const auto [l0, r0] = DrawnExtent(fixedAngle);
+
+    // Taller but not wider: the box keeps its size (the tighter side decides).
+    scene.resize(640, 700);
+    ASSERT_TRUE(WaitFor([&] { return scene.height() == 700; }));
+    EXPECT_EQ(scene.Growth(), 1.0);
+
+    scene.resize(1280, 960);
+    ASSERT_TRUE(WaitFor([&] { return scene.width() == 1280; }));
+    EXPECT_DOUBLE_EQ(scene.Growth(), 2.0);
+    const auto [l1, r1] = DrawnExtent(Frame());
+    EXPECT_NEAR(double(r1 - l1) / (r0 - l0), 2.0, 0.03);
+    // Still centred, and the projection the tests aim with follows.
+    EXPECT_NEAR((l1 + r1) / 2.0, 640, 3);
+    const QPointF floor = scene.Project(QVector3D(0, -1, 0));
+    EXPECT_NEAR(floor.x(), 640, 1);
+}
+
+TEST_F(SceneTest, WheelNotchesZoomLikeTheRightDragWithinItsLimits)
+{
+    const double start = scene.View().Distance();
+    const auto wheel = [&](int angle) {
+        const QPointF at(320, 240);
+        QWheelEvent e(at, scene.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&scene, &e);
+    };
+    wheel(120);
+    EXPECT_NEAR(scene.View().Distance(), start * TViewControl::ZoomIn, 1e-6);
+    wheel(-240);
+    EXPECT_NEAR(scene.View().Distance(), start * TViewControl::ZoomIn * TViewControl::ZoomOut * TViewControl::ZoomOut,
+                1e-6);
+    // A fine wheel's half notches add up to one step.
+    const double before = scene.View().Distance();
+    wheel(60);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), before);
+    wheel(60);
+    EXPECT_NEAR(scene.View().Distance(), before * TViewControl::ZoomIn, 1e-6);
+    scene.ZoomSteps(200);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), TViewControl::MinDistance);
+    scene.ZoomSteps(-500);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), TViewControl::MaxDistance);
+    scene.ResetView();
+    EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0), 1e-9);
 }
