@@ -17,6 +17,11 @@
 namespace {
 
 constexpr float LineWidth = 2.0f; // pixels
+// The target mark: a thin square plate inside a cube's top face, so that on a
+// stack it never covers the cube's sides and leaves a rim of its colour; lifted
+// off what it lies on so it never fights with it for depth.
+const QVector3D MarkerScale(0.7f, 0.05f, 0.7f);
+constexpr float MarkerLift = 0.01f;
 
 // Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
 constexpr int FirstCubeId = 1;
@@ -78,7 +83,8 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
       FGame(game),
       FMoves(moves),
       FCubeInst(QOpenGLBuffer::VertexBuffer),
-      FArrowInst(QOpenGLBuffer::VertexBuffer)
+      FArrowInst(QOpenGLBuffer::VertexBuffer),
+      FMarkerInst(QOpenGLBuffer::VertexBuffer)
 {
     Q_INIT_RESOURCE(view_shaders);
     setObjectName(QStringLiteral("Scene"));
@@ -190,12 +196,34 @@ void TScene::ShowArrow()
     // An index still 0 names no column; the arrow then stands off the board, as
     // CellPos gives it, and is hidden unless a cube was picked that early.
     const QVector3D pos(CellPos(FMoves.TargetX), CellPos(FMoves.ArrowLayer + 2), CellPos(FMoves.TargetCellZ()));
-    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.Arrow == FArrowState)
+    const int tz = FMoves.TargetZ > 0 ? FMoves.TargetCellZ() : 0;
+    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.Arrow == FArrowState &&
+        FTargetX == FMoves.TargetX && FTargetCellZ == tz)
         return;
     FArrowPos = pos;
+    FTargetX = FMoves.TargetX;
+    FTargetCellZ = tz;
     FArrowVisible = FMoves.ArrowVisible;
     FArrowState = FMoves.Arrow;
     update();
+}
+
+bool TScene::MarkerShown() const
+{
+    return FTargetX >= 1 && FTargetX <= BoardSize && FTargetCellZ >= 1 && FTargetCellZ <= BoardSize;
+}
+
+QVector3D TScene::MarkerPosition() const
+{
+    // Just above the floor, or just above the top face of the column's highest
+    // cube as shown now (the board may have changed since the last step).
+    float y = -1.0f + MarkerLift;
+    for (int layer = BoardSize; layer >= 1; --layer)
+        if (FCubeVisible[TBoard::Index(FTargetX, layer, FTargetCellZ)]) {
+            y = CellPos(layer) + CubeSize / 2 + MarkerLift;
+            break;
+        }
+    return {CellPos(FTargetX), y, CellPos(FTargetCellZ)};
 }
 
 QMatrix4x4 TScene::ViewProjection() const
@@ -272,6 +300,7 @@ void TScene::initializeGL()
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
     FArrowVertices = makeLitVao(FArrowVao, FArrowMesh, FArrowInst, BuildArrow());
+    makeLitVao(FMarkerVao, FMarkerMesh, FMarkerInst, BuildCube());
 
     std::vector<TLineVertex> lines;
     for (int w = 0; w < WallCount; ++w) {
@@ -300,10 +329,11 @@ void TScene::Cleanup()
     makeCurrent();
     FPickFbo.reset();
     FMsaaFbo.reset();
-    for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FWallLines})
+    for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FMarkerMesh, &FMarkerInst, &FWallLines})
         b->destroy();
     FCubeVao.reset();
     FArrowVao.reset();
+    FMarkerVao.reset();
     FWallVao.reset();
     FLit.reset();
     FLine.reset();
@@ -390,6 +420,7 @@ void TScene::DrawScene(bool pick)
     const TVec3 &light = FView.Light();
     FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
     FLit->setUniformValue("uPick", pick);
+    FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
     if (FCubesDirty)
         UploadCubeInstances();
     if (FCubeInstances > 0) {
@@ -400,23 +431,44 @@ void TScene::DrawScene(bool pick)
     if (!pick)
         DrawWalls(viewProj, viewport, false);
 
-    if (FArrowVisible) {
-        // Three-quarters opaque, after everything opaque, leaving the depth
-        // buffer to what it shows through.
-        FLit->bind(); // the walls' program may be bound now
-        const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), ArrowColor(), Style.ArrowAlpha, ArrowId);
-        FArrowInst.bind();
-        FArrowInst.write(0, &arrow, sizeof arrow);
-        if (!pick) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
-            glDepthMask(GL_FALSE);
-        }
-        QOpenGLVertexArrayObject::Binder bind(FArrowVao.get());
-        glDrawArraysInstanced(GL_TRIANGLES, 0, FArrowVertices, 1);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+    // The mark is a guide only: never picked, so a click on it is a click on
+    // what lies behind it.
+    if (MarkerShown() && !pick)
+        DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, Style.Marker,
+                       Style.MarkerAlpha, 0, pick);
+    if (FArrowVisible)
+        DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(), Style.ArrowAlpha,
+                       ArrowId, pick);
+}
+
+void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
+                            const QVector3D &scale, TColor color, float alpha, int id, bool pick)
+{
+    // Translucent, after everything opaque, leaving the depth buffer to what
+    // it shows through.
+    FLit->bind(); // the walls' program may be bound now
+    FLit->setUniformValue("uScale", scale);
+    QOpenGLVertexArrayObject::Binder bind(&vao);
+    if (pick) {
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, alpha, id);
+        inst.bind();
+        inst.write(0, &one, sizeof one);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
+        return;
     }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
+    glDepthMask(GL_FALSE);
+    for (const bool hidden : {false, true}) {
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? Style.HiddenAlpha : alpha, id);
+        inst.bind();
+        inst.write(0, &one, sizeof one);
+        glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void TScene::paintGL()

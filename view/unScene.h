@@ -69,6 +69,10 @@ public:
     // The shown arrow's colour, from its state by the style table.
     TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
+    // The target column's mark: shown once both indices name a column, on the
+    // floor or on the column's top cube.
+    bool MarkerShown() const;
+    QVector3D MarkerPosition() const;
 
     // Widget pixel (logical, y down) of a world point / a cube's centre.
     QPointF Project(const QVector3D &world) const;
@@ -104,6 +108,10 @@ private:
     void DrawScene(bool pick);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
+    // One translucent instance: depth-tested at its opacity, then fainter
+    // where something stands in front of it, so it is never lost behind stacks.
+    void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
+                        const QVector3D &scale, TColor color, float alpha, int id, bool pick);
 
     const TGame &FGame;
     const TMoves &FMoves;
@@ -112,6 +120,7 @@ private:
     std::array<bool, CellCount> FCubeVisible{};
     std::array<TColor, CellCount> FCubeColor{};
     bool FArrowVisible = false;
+    int FTargetX = 0, FTargetCellZ = 0;
     TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
@@ -121,8 +130,8 @@ private:
 
     // GL objects, alive between initializeGL and Cleanup.
     std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;
-    std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FWallVao;
-    QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FWallLines;
+    std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FMarkerVao, FWallVao;
+    QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FMarkerMesh, FMarkerInst, FWallLines;
     std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
     // Multisampled target on hardware renderers; software ones draw directly.
     std::unique_ptr<QOpenGLFramebufferObject> FMsaaFbo;

@@ -20,6 +20,11 @@ struct TStyle {
     // The arrow by TArrowState: unset, free, full; and its opacity.
     std::array<TColor, 3> Arrow;
     float ArrowAlpha;
+    // The target column's mark on the floor or on its top cube, and its opacity.
+    TColor Marker;
+    float MarkerAlpha;
+    // Opacity of the arrow and the mark where cubes stand in front of them.
+    float HiddenAlpha;
     // Wall lines by TWall, red, green, blue in 0..1.
     std::array<std::array<float, 3>, WallCount> Walls;
 
@@ -40,6 +45,9 @@ inline constexpr TStyle Style = {
     clWhite,
     {clSilver, clLime, clRed},
     0.75f,
+    clWhite,
+    0.5f,
+    0.3f,
     {{
         {0.498039f, 1.0f, 0.0f}, // back
         {0.85f, 0.85f, 0.95f},   // down

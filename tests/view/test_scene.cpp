@@ -516,3 +516,46 @@ TEST_F(SceneTest, WheelNotchesZoomLikeTheRightDragWithinItsLimits)
     scene.ResetView();
     EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0), 1e-9);
 }
+
+TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughStacks)
+{
+    // Before the pointer has named a column there is no mark.
+    EXPECT_FALSE(scene.MarkerShown());
+    const QImage bare = Frame();
+    SteerToFrontColumn(3);
+    ASSERT_TRUE(scene.MarkerShown());
+    EXPECT_FALSE(scene.ArrowShown()); // nothing picked yet
+    // Over the empty column the mark lies on the floor, whitening it.
+    const QVector3D onFloor = scene.MarkerPosition();
+    EXPECT_FLOAT_EQ(onFloor.x(), CellPos(3));
+    EXPECT_FLOAT_EQ(onFloor.z(), CellPos(6));
+    EXPECT_NEAR(onFloor.y(), -1.0f, 0.02f);
+    const QPoint at = scene.Project(onFloor + QVector3D(0.03f, 0, 0.03f)).toPoint();
+    const QColor before = bare.pixelColor(at), now = Frame().pixelColor(at);
+    EXPECT_GT(now.red(), before.red() + 60) << "a half-white mark over the teal-blue background";
+
+    // A stack in the column lifts the mark onto its top cube.
+    Put(3, 1, 6, clNavy);
+    Put(3, 2, 6, clNavy);
+    scene.ShowBoard();
+    EXPECT_FLOAT_EQ(scene.MarkerPosition().y(), CellPos(2) + CubeSize / 2 + 0.01f);
+
+    // The arrow over a column behind a tall front stack: where the stack hides
+    // it, it still shows, faintly.
+    for (int y = 3; y <= 6; ++y)
+        Put(3, y, 6, clNavy);
+    Put(1, 1, 6, clBlue);
+    scene.ShowBoard();
+    Hover({80, 420}); // one step away: column (3, 5), just behind the stack
+    ASSERT_EQ(moves.TargetZ, 2);
+    CtrlClick(CellPoint(1, 1, 6));
+    ASSERT_TRUE(scene.ArrowShown());
+    const QPoint behind = scene.Project(scene.ArrowPosition() + QVector3D(0, -0.35f, 0)).toPoint();
+    ASSERT_EQ(scene.Pick(behind).Kind, TScene::TPickResult::Cube) << "the stack stands in front of the arrow's head";
+    const QImage withArrow = Frame();
+    moves.ArrowVisible = false;
+    scene.ShowArrow();
+    const QImage without = Frame();
+    const QColor a = withArrow.pixelColor(behind), b = without.pixelColor(behind);
+    EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 30);
+}

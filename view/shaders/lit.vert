@@ -7,6 +7,7 @@ layout(location = 3) in vec4 aColor; // emission rgb, alpha
 layout(location = 4) in float aId;
 
 uniform mat4 uViewProj;
+uniform vec3 uScale; // the mesh's size: 1 but for the flat target mark
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -15,7 +16,7 @@ flat out float vId;
 
 void main()
 {
-    vWorld = aPos + aOffset;
+    vWorld = aPos * uScale + aOffset;
     vNormal = aNormal;
     vColor = aColor;
     vId = aId;
