@@ -191,6 +191,13 @@ void TfmMain::CreateViewActions()
     act_zoomin = key("act_zoomin", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, [this] { Scene->ZoomSteps(1); });
     act_zoomout = key("act_zoomout", {QKeySequence(Qt::Key_Minus)}, [this] { Scene->ZoomSteps(-1); });
     act_resetview = key("act_resetview", {QKeySequence(Qt::Key_Home)}, [this] { Scene->ResetView(); });
+    act_symbols = key("act_symbols", {QKeySequence(Qt::Key_F2)}, [] {});
+    // Toggled, not triggered: the start-up step sets it from settings.ini too.
+    connect(act_symbols, &QAction::toggled, this, [this](bool on) { Scene->SetSymbols(on); });
+    act_symbols->setIcon(QIcon(QStringLiteral(":/icons/symbols.svg")));
+    act_symbols->setText(QStringLiteral("Symbols"));
+    act_symbols->setToolTip(QStringLiteral("Show a symbol on every colour"));
+    act_symbols->setCheckable(true);
 }
 
 void TfmMain::CreateToolBar()
@@ -230,6 +237,7 @@ void TfmMain::CreateToolBar()
     ToolBar1->addAction(act_help);
     ToolBar1->addAction(act_info);
     ToolBar1->addSeparator();
+    ToolBar1->addAction(act_symbols);
     // Buttons of 39 x 39 pixels around the 32-pixel images.
     for (QAction *a : ToolBar1->actions())
         if (QWidget *w = ToolBar1->widgetForAction(a))
@@ -358,6 +366,7 @@ void TfmMain::initimerTimer()
         FTopScores->SetTopList(s.Top);
         FTopScores->RewriteRows();
     }
+    act_symbols->setChecked(s.Symbols);
     FSettingsRead = true;
     if (languageFailure)
         std::rethrow_exception(languageFailure);
@@ -391,6 +400,7 @@ void TfmMain::WriteSettings()
     s.WindowLeft = frame.left();
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
+    s.Symbols = act_symbols->isChecked();
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ::WriteSettings(FromQ(SettingsPath()), s);

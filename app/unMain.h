@@ -127,6 +127,8 @@ private:
 
     // Keys of the view: + and - zoom, Home the start view.
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
+    // The colour-blind aid's switch (F2), kept in settings.ini.
+    QAction *act_symbols = nullptr;
     TQtTimer FScrollTimer{ScrollPeriod};
     TQtTimer FGameTimer{FirstTurnPeriod};
     TQtTimer FDeleteTimer{DeletePeriod};

@@ -33,6 +33,7 @@ struct TInstance {
     float x, y, z;
     float r, g, b, a;
     float id;
+    float symbol;
 };
 
 std::array<float, 3> Rgb(TColor c)
@@ -40,10 +41,10 @@ std::array<float, 3> Rgb(TColor c)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
 }
 
-TInstance Instance(float x, float y, float z, TColor color, float alpha, int id)
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int id, int symbol = -1)
 {
     const auto rgb = Rgb(color);
-    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id)};
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id), static_cast<float>(symbol)};
 }
 
 TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
@@ -91,6 +92,7 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
     // Steering needs the moves without a button too.
     setMouseTracking(true);
     FCubeColor.fill(Style.CubeColor(EmptyColor));
+    FCubeSymbol.fill(Style.SymbolOf(EmptyColor));
 }
 
 TScene::~TScene()
@@ -119,9 +121,11 @@ void TScene::ShowBoard()
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
         const TColor color = flashOn && cell.DeleteMark ? Style.Flash : Style.CubeColor(cell.Color);
-        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color;
+        const int symbol = Style.SymbolOf(cell.Color);
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color || FCubeSymbol[i] != symbol;
         FCubeVisible[i] = cell.Occupied;
         FCubeColor[i] = color;
+        FCubeSymbol[i] = symbol;
     }
     if (changed) {
         FCubesDirty = true;
@@ -174,6 +178,14 @@ double TScene::Growth() const
         return 1;
     // The box keeps its share of the view along the tighter of the two sides.
     return std::max(1.0, std::min(double(width()) / FGrowFrom.width(), double(height()) / FGrowFrom.height()));
+}
+
+void TScene::SetSymbols(bool on)
+{
+    if (FSymbols == on)
+        return;
+    FSymbols = on;
+    update();
 }
 
 void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
@@ -290,7 +302,10 @@ void TScene::initializeGL()
             GLuint index;
             GLint size;
             std::size_t offset;
-        } attributes[] = {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, id)}};
+        } attributes[] = {{2, 3, offsetof(TInstance, x)},
+                          {3, 4, offsetof(TInstance, r)},
+                          {4, 1, offsetof(TInstance, id)},
+                          {5, 1, offsetof(TInstance, symbol)}};
         for (const auto &a : attributes) {
             glEnableVertexAttribArray(a.index);
             glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, sizeof(TInstance), reinterpret_cast<void *>(a.offset));
@@ -349,7 +364,8 @@ void TScene::UploadCubeInstances()
             for (int z = 1; z <= BoardSize; ++z) {
                 const int i = TBoard::Index(x, y, z);
                 if (FCubeVisible[i])
-                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i);
+                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i,
+                                         FCubeSymbol[i]);
             }
     FCubeInst.bind();
     FCubeInst.write(0, data.data(), static_cast<int>(n * sizeof(TInstance)));
@@ -421,6 +437,9 @@ void TScene::DrawScene(bool pick)
     FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
     FLit->setUniformValue("uPick", pick);
     FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
+    FLit->setUniformValue("uEdges", true);
+    FLit->setUniformValue("uSymbols", FSymbols);
+    FLit->setUniformValue("uHalfSize", CubeSize / 2);
     if (FCubesDirty)
         UploadCubeInstances();
     if (FCubeInstances > 0) {
@@ -448,6 +467,7 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     // it shows through.
     FLit->bind(); // the walls' program may be bound now
     FLit->setUniformValue("uScale", scale);
+    FLit->setUniformValue("uEdges", false);
     QOpenGLVertexArrayObject::Binder bind(&vao);
     if (pick) {
         const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, alpha, id);

@@ -57,6 +57,9 @@ public:
     void SetGrowFrom(QSize size);
     // How much larger than at the default size the box is drawn (1 up to it).
     double Growth() const;
+    // The colour-blind aid: a symbol of its colour on every face of a cube.
+    void SetSymbols(bool on);
+    bool Symbols() const { return FSymbols; }
     // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
     void SetCubeVisible(const TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
@@ -119,6 +122,8 @@ private:
 
     std::array<bool, CellCount> FCubeVisible{};
     std::array<TColor, CellCount> FCubeColor{};
+    std::array<int, CellCount> FCubeSymbol{};
+    bool FSymbols = false;
     bool FArrowVisible = false;
     int FTargetX = 0, FTargetCellZ = 0;
     TArrowState FArrowState = TArrowState::Unset;

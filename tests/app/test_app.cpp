@@ -141,7 +141,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
 {
     Program p;
     p.Start();
@@ -167,9 +167,11 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 51);
+    EXPECT_EQ(text.count('='), 52);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
+    EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
+    EXPECT_TRUE(text.contains("Symbols=0"));
 }
 
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
@@ -860,6 +862,10 @@ TEST(Screens, GameInProgress)
         }
     }
     EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-start.png"))));
+    auto *symbols = m.findChild<QAction *>(QStringLiteral("act_symbols"));
+    symbols->setChecked(true);
+    EXPECT_TRUE(m.grab().save(QDir(shots).filePath(QStringLiteral("screenshot-symbols.png"))));
+    symbols->setChecked(false);
 
     QPoint at(300, 250);
     move(QEvent::MouseMove, at, Qt::NoButton);
@@ -965,4 +971,32 @@ TEST(View, TheBoxGrowsWithTheWindowAndTheKeysZoomAndResetTheView)
     QTest::keyClick(&m, Qt::Key_Home);
     EXPECT_NEAR(m.Scene->View().Distance(), std::sqrt(10.0), 1e-9);
     p.Close();
+}
+
+TEST(View, TheSymbolsSwitchIsTheLastButtonTakesF2AndIsKeptInSettings)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    auto *symbols = m.findChild<QAction *>(QStringLiteral("act_symbols"));
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(m.ToolBar1->actions().last(), symbols) << "after the buttons that were there";
+    EXPECT_EQ(symbols->text(), QStringLiteral("Symbols"));
+    EXPECT_FALSE(m.Scene->Symbols());
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_F2);
+    EXPECT_TRUE(symbols->isChecked());
+    EXPECT_TRUE(m.Scene->Symbols());
+    p.Close();
+
+    EXPECT_TRUE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
+
+    // The next start shows the symbols from the beginning; off is kept as well.
+    p.Start();
+    EXPECT_TRUE(p.main->Scene->Symbols());
+    p.main->findChild<QAction *>(QStringLiteral("act_symbols"))->trigger();
+    EXPECT_FALSE(p.main->Scene->Symbols());
+    p.Close();
+    EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
 }

@@ -559,3 +559,53 @@ TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughSt
     const QColor a = withArrow.pixelColor(behind), b = without.pixelColor(behind);
     EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 30);
 }
+
+TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
+{
+    // One cube in front, each colour in turn; what the symbols change on its
+    // front face is that colour's mark.
+    const TCellRef cell{3, 1, 6};
+    Put(cell.X, cell.Y, cell.Z, clRed);
+    scene.ShowBoard();
+    const QPoint face = scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
+    const QPoint corner = scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
+    const int r = 9;
+    std::vector<QImage> marks;
+    for (const TColor c : Palette) {
+        game.Board(cell.X, cell.Y, cell.Z).Color = c;
+        scene.ShowBoard();
+        scene.SetSymbols(false);
+        const QImage plain = Frame();
+        // The outline: the face's rim is darker than its middle on every colour.
+        const QColor mid = plain.pixelColor(face + QPoint(0, -r)), rim = plain.pixelColor(corner + QPoint(0, -r));
+        EXPECT_LT(rim.lightness(), mid.lightness()) << "colour " << std::hex << c;
+        scene.SetSymbols(true);
+        const QImage marked = Frame();
+        QImage mark(2 * r + 1, 2 * r + 1, QImage::Format_Mono);
+        int differing = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const QPoint p = face + QPoint(dx, dy);
+                const bool on = plain.pixelColor(p) != marked.pixelColor(p);
+                mark.setPixel(dx + r, dy + r, on ? 1 : 0);
+                differing += on;
+            }
+        EXPECT_GT(differing, 20) << "colour " << std::hex << c;
+        marks.push_back(mark);
+        EXPECT_EQ(game.Board(cell.X, cell.Y, cell.Z).Color, c) << "the stored colour stays";
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j)
+            EXPECT_NE(marks[i], marks[j]) << "colours " << i << " and " << j << " look alike";
+
+    const QString folder = qEnvironmentVariable("TRQ_VIEW_SHOTS");
+    if (!folder.isEmpty()) {
+        int k = 0;
+        for (int x = 1; x <= 6; ++x)
+            for (int z = 4; z <= 6; ++z)
+                for (int y = 1; y <= (x + z) % 3 + 1; ++y)
+                    Put(x, y, z, Palette[k++ % PaletteSize]);
+        scene.ShowBoard();
+        EXPECT_TRUE(Frame().save(QDir(folder).filePath(QStringLiteral("scene-symbols.png"))));
+    }
+}
