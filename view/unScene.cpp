@@ -367,6 +367,17 @@ void TScene::UploadCubeInstances()
                     data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i,
                                          FCubeSymbol[i]);
             }
+    // Nearest first: the depth test then drops the hidden faces of a full
+    // board before they are shaded (the symbols make shading dearer on a
+    // software renderer). Opaque cubes that never touch give the same picture
+    // in any order.
+    const TVec3 &eye = FView.Camera();
+    const auto distance = [&](const TInstance &a) {
+        return (a.x - eye.x) * (a.x - eye.x) + (a.y - eye.y) * (a.y - eye.y) + (a.z - eye.z) * (a.z - eye.z);
+    };
+    std::sort(data.begin(), data.begin() + n,
+              [&](const TInstance &a, const TInstance &b) { return distance(a) < distance(b); });
+    FSortedFor = eye;
     FCubeInst.bind();
     FCubeInst.write(0, data.data(), static_cast<int>(n * sizeof(TInstance)));
     FCubeInstances = n;
@@ -440,7 +451,7 @@ void TScene::DrawScene(bool pick)
     FLit->setUniformValue("uEdges", true);
     FLit->setUniformValue("uSymbols", FSymbols);
     FLit->setUniformValue("uHalfSize", CubeSize / 2);
-    if (FCubesDirty)
+    if (FCubesDirty || !(FSortedFor == FView.Camera()))
         UploadCubeInstances();
     if (FCubeInstances > 0) {
         QOpenGLVertexArrayObject::Binder bind(FCubeVao.get());

@@ -129,6 +129,7 @@ private:
     TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
+    TVec3 FSortedFor; // the camera the cube instances are ordered for
     QSize FGrowFrom;
     int FWheelAngle = 0; // eighths of a degree not yet a whole notch
     int FCubeInstances = 0;
