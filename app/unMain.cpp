@@ -110,6 +110,9 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     initimer.start(200);
 
     resize(640, 480);
+    // The viewer's share of the smallest window, the size of a first start:
+    // beyond it the box grows.
+    Scene->SetGrowFrom(QSize(minimumWidth() - Panel1->width(), minimumHeight() - ToolBar1->sizeHint().height()));
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(Paths.LanguageFolder);
@@ -171,6 +174,31 @@ void TfmMain::CreateActions()
     connect(act_help, &QAction::triggered, this, &TfmMain::act_helpExecute);
     connect(act_exit, &QAction::triggered, this, &QWidget::close);
     connect(act_topscores, &QAction::triggered, this, &TfmMain::act_topscoresExecute);
+    CreateViewActions();
+}
+
+void TfmMain::CreateViewActions()
+{
+    // Keys only, no buttons: zoom as the right-drag does, and the start view.
+    const auto key = [this](const char *name, QList<QKeySequence> keys, auto slot) {
+        auto *a = new QAction(QString::fromLatin1(name), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    act_zoomin = key("act_zoomin", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, [this] { Scene->ZoomSteps(1); });
+    act_zoomout = key("act_zoomout", {QKeySequence(Qt::Key_Minus)}, [this] { Scene->ZoomSteps(-1); });
+    act_resetview = key("act_resetview", {QKeySequence(Qt::Key_Home)}, [this] { Scene->ResetView(); });
+    act_symbols = key("act_symbols", {QKeySequence(Qt::Key_F2)}, [] {});
+    // Toggled, not triggered: the start-up step sets it from settings.ini too.
+    connect(act_symbols, &QAction::toggled, this, [this](bool on) { Scene->SetSymbols(on); });
+    act_symbols->setIcon(QIcon(QStringLiteral(":/icons/symbols.svg")));
+    act_symbols->setText(QStringLiteral("Symbols"));
+    act_symbols->setToolTip(QStringLiteral("Show a symbol on every colour"));
+    act_symbols->setCheckable(true);
 }
 
 void TfmMain::CreateToolBar()
@@ -210,6 +238,7 @@ void TfmMain::CreateToolBar()
     ToolBar1->addAction(act_help);
     ToolBar1->addAction(act_info);
     ToolBar1->addSeparator();
+    ToolBar1->addAction(act_symbols);
     // Buttons of 39 x 39 pixels around the 32-pixel images.
     for (QAction *a : ToolBar1->actions())
         if (QWidget *w = ToolBar1->widgetForAction(a))
@@ -338,6 +367,7 @@ void TfmMain::initimerTimer()
         FTopScores->SetTopList(s.Top);
         FTopScores->RewriteRows();
     }
+    act_symbols->setChecked(s.Symbols);
     FSettingsRead = true;
     if (languageFailure)
         std::rethrow_exception(languageFailure);
@@ -371,6 +401,7 @@ void TfmMain::StoreSettings()
     s.WindowLeft = frame.left();
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
+    s.Symbols = act_symbols->isChecked();
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     WriteSettings(FromQ(SettingsPath()), s);

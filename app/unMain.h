@@ -86,6 +86,7 @@ private:
     // the language files, and tests find them by those names.
     QAction *act_new, *act_open, *act_save, *act_run, *act_undo, *act_info, *act_help, *act_exit,
         *act_language, *act_topscores;
+
     QToolBar *ToolBar1;
     QToolButton *ToolButton23; // the language drop-down
     QMenu *popLang;
@@ -122,6 +123,7 @@ private:
     void act_topscoresExecute();
 
     void CreateActions();
+    void CreateViewActions();
     void CreateToolBar();
     void CreatePanel();
     void OnClickDropDownLang(QAction *item);
@@ -141,6 +143,10 @@ private:
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
+    // Keys of the view: + and - zoom, Home the start view.
+    QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
+    // The colour-blind aid's switch (F2), kept in settings.ini.
+    QAction *act_symbols = nullptr;
     TQtTimer FFlashTimer{FlashPeriod};
     // Made before the game and released after it: the game connects its timers.
     TWindowGameHost FHost{*this};

@@ -64,14 +64,21 @@ void BM_PointerMove(benchmark::State &state)
 }
 BENCHMARK(BM_PointerMove)->Unit(benchmark::kMillisecond);
 
-// One frame of the empty box (0) and of a full board (216).
+// One frame of the empty box (0) and of a full board (216), with the
+// colour-blind symbols off (0) and on (1).
 void BM_Frame(benchmark::State &state)
 {
     TRig rig(static_cast<int>(state.range(0)));
+    rig.scene.SetSymbols(state.range(1) != 0);
     for (auto _ : state)
         rig.FinishFrame();
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(CellCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Args({0, 0})
+    ->Args({CellCount, 0})
+    ->Args({0, 1})
+    ->Args({CellCount, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@ namespace {
 constexpr const char *Language = "Language";
 constexpr const char *Top = "Top";
 constexpr const char *System = "System";
+constexpr const char *Options = "Options";
 
 // The numbered keys of one high-score entry, n counting from 1.
 struct TTopKeys {
@@ -26,6 +27,7 @@ TSettings ReadSettings(const TProfileFile &file)
     s.WindowTop = file.ReadInteger(System, "Window_Top", s.WindowTop);
     s.WindowLeft = file.ReadInteger(System, "Window_Left", s.WindowLeft);
     s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
+    s.Symbols = file.ReadBool(Options, "Symbols", s.Symbols);
     for (int n = 1; n <= TopCount; ++n) {
         const TTopKeys keys(n);
         rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
@@ -56,6 +58,7 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(System, "Window_Top", s.WindowTop);
     file.WriteInteger(System, "Window_Left", s.WindowLeft);
     file.WriteInteger(System, "Window_State", s.WindowState);
+    file.WriteInteger(Options, "Symbols", s.Symbols ? 1 : 0);
 }
 
 void WriteSettings(const std::string &path, const TSettings &settings)

@@ -14,6 +14,7 @@ struct TSettings {
     int WindowLeft = 100;
     int WindowState = 0; // 0 normal, 1 maximised; other values leave the state alone
     TTopList Top;        // keys Pos n, PosLv n, PosSc n of section "Top", n = 1..15
+    bool Symbols = false; // "Options"/"Symbols": a symbol on every cube colour
 
     friend bool operator==(const TSettings &, const TSettings &) = default;
 };
@@ -22,8 +23,9 @@ struct TSettings {
 TSettings ReadSettings(const TProfileFile &file);
 TSettings ReadSettings(const std::string &path);
 
-// All 51 keys, in the order "Language", "Top", "System", so a new file has its
-// sections in that order.
+// All 52 keys, in the order "Language", "Top", "System", "Options", so a new
+// file has its sections in that order. The program's own options live in a
+// section of their own, after the three it has always had.
 void WriteSettings(TProfileFile &file, const TSettings &settings);
 // Commits: throws TProfileWriteError on failure, leaving the old file whole.
 void WriteSettings(const std::string &path, const TSettings &settings);

@@ -7,7 +7,7 @@
 //
 //   screenshots [folder]     (default: the source tree's docs/)
 //
-// Writes <folder>/screenshot-start.png, <folder>/screenshot-orbit.png and
+// Writes <folder>/screenshot-start.png, screenshot-symbols.png, <folder>/screenshot-orbit.png and
 // <folder>/windows/<window>-<language>.png. Run it under a real X server, for
 // example: xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/screenshots
 #include "app/unApplication.h"
@@ -121,6 +121,11 @@ bool GameInProgress(TfmMain &main, const QDir &out)
         }
     }
     bool ok = Save(&main, out.filePath(QStringLiteral("screenshot-start.png")));
+    // The same moment with the colour-blind aid's symbols.
+    QAction *symbols = main.findChild<QAction *>(QStringLiteral("act_symbols"));
+    symbols->setChecked(true);
+    ok = Save(&main, out.filePath(QStringLiteral("screenshot-symbols.png"))) && ok;
+    symbols->setChecked(false);
 
     QPoint at(300, 250);
     mouse(QEvent::MouseMove, at, Qt::NoButton);

@@ -4,18 +4,25 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr float LineWidth = 2.0f; // pixels
+// The target mark: a thin square plate inside a cube's top face, so that on a
+// stack it never covers the cube's sides and leaves a rim of its colour; lifted
+// off what it lies on so it never fights with it for depth.
+const QVector3D MarkerScale(0.7f, 0.05f, 0.7f);
+constexpr float MarkerLift = 0.01f;
 
 // Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
 constexpr int FirstCubeId = 1;
@@ -27,6 +34,7 @@ struct TInstance {
     float x, y, z;
     float r, g, b, a;
     float id;
+    float symbol;
 };
 
 std::array<float, 3> Rgb(TColor c)
@@ -34,10 +42,10 @@ std::array<float, 3> Rgb(TColor c)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
 }
 
-TInstance Instance(float x, float y, float z, TColor color, float alpha, int id)
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int id, int symbol = -1)
 {
     const auto rgb = Rgb(color);
-    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id)};
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id), static_cast<float>(symbol)};
 }
 
 TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
@@ -77,13 +85,15 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
       FGame(game),
       FMoves(moves),
       FCubeInst(QOpenGLBuffer::VertexBuffer),
-      FArrowInst(QOpenGLBuffer::VertexBuffer)
+      FArrowInst(QOpenGLBuffer::VertexBuffer),
+      FMarkerInst(QOpenGLBuffer::VertexBuffer)
 {
     Q_INIT_RESOURCE(view_shaders);
     setObjectName(QStringLiteral("Scene"));
     // Steering needs the moves without a button too.
     setMouseTracking(true);
     FCubeColor.fill(Style.CubeColor(EmptyColor));
+    FCubeSymbol.fill(Style.SymbolOf(EmptyColor));
 }
 
 TScene::~TScene()
@@ -116,9 +126,11 @@ void TScene::ShowBoard()
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
         const TColor color = flashOn && cell.DeleteMark ? Style.Flash : Style.CubeColor(cell.Color);
-        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color;
+        const int symbol = Style.SymbolOf(cell.Color);
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color || FCubeSymbol[i] != symbol;
         FCubeVisible[i] = cell.Occupied;
         FCubeColor[i] = color;
+        FCubeSymbol[i] = symbol;
     }
     if (changed) {
         FCubesDirty = true;
@@ -149,6 +161,38 @@ void TScene::ResetView()
     update();
 }
 
+void TScene::ZoomSteps(int steps)
+{
+    if (steps == 0)
+        return;
+    const double factor = steps > 0 ? TViewControl::ZoomIn : TViewControl::ZoomOut;
+    for (int i = 0; i < std::abs(steps); ++i)
+        FView.Zoom(factor);
+    update();
+}
+
+void TScene::SetGrowFrom(QSize size)
+{
+    FGrowFrom = size;
+    update();
+}
+
+double TScene::Growth() const
+{
+    if (FGrowFrom.isEmpty())
+        return 1;
+    // The box keeps its share of the view along the tighter of the two sides.
+    return std::max(1.0, std::min(double(width()) / FGrowFrom.width(), double(height()) / FGrowFrom.height()));
+}
+
+void TScene::SetSymbols(bool on)
+{
+    if (FSymbols == on)
+        return;
+    FSymbols = on;
+    update();
+}
+
 void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
 {
     bool &shown = FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)];
@@ -169,21 +213,45 @@ void TScene::ShowArrow()
     // An index still 0 names no column; the arrow then stands off the board, as
     // CellPos gives it, and is hidden unless a cube was picked that early.
     const QVector3D pos(CellPos(FMoves.TargetX), CellPos(FMoves.ArrowLayer + 2), CellPos(FMoves.TargetCellZ()));
-    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.Arrow == FArrowState)
+    const int tz = FMoves.TargetZ > 0 ? FMoves.TargetCellZ() : 0;
+    if (pos == FArrowPos && FMoves.ArrowVisible == FArrowVisible && FMoves.Arrow == FArrowState &&
+        FTargetX == FMoves.TargetX && FTargetCellZ == tz)
         return;
     FArrowPos = pos;
+    FTargetX = FMoves.TargetX;
+    FTargetCellZ = tz;
     FArrowVisible = FMoves.ArrowVisible;
     FArrowState = FMoves.Arrow;
     update();
+}
+
+bool TScene::MarkerShown() const
+{
+    return FTargetX >= 1 && FTargetX <= BoardSize && FTargetCellZ >= 1 && FTargetCellZ <= BoardSize;
+}
+
+QVector3D TScene::MarkerPosition() const
+{
+    // Just above the floor, or just above the top face of the column's highest
+    // cube as shown now (the board may have changed since the last step).
+    float y = -1.0f + MarkerLift;
+    for (int layer = BoardSize; layer >= 1; --layer)
+        if (FCubeVisible[TBoard::Index(FTargetX, layer, FTargetCellZ)]) {
+            y = CellPos(layer) + CubeSize / 2 + MarkerLift;
+            break;
+        }
+    return {CellPos(FTargetX), y, CellPos(FTargetCellZ)};
 }
 
 QMatrix4x4 TScene::ViewProjection() const
 {
     // Every pixel covers the same angle at any window size: the frustum is
     // W/(2M) x H/(2M) at a near plane of 50 mm focal length on a screen of D
-    // pixels per inch.
-    const float w = std::max(width(), 1), h = std::max(height(), 1);
-    const float m = std::max(w, h);
+    // pixels per inch. Above the default size the angle of view narrows by the
+    // growth, so the box grows with the viewer.
+    const float g = static_cast<float>(Growth());
+    const float w = std::max(width(), 1) / g, h = std::max(height(), 1) / g;
+    const float m = static_cast<float>(std::max({width(), height(), 1}));
     const float dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     const float nearPlane = 50.0f * 2.0f * dpi / (25.4f * m);
     QMatrix4x4 projection;
@@ -239,7 +307,10 @@ void TScene::initializeGL()
             GLuint index;
             GLint size;
             std::size_t offset;
-        } attributes[] = {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, id)}};
+        } attributes[] = {{2, 3, offsetof(TInstance, x)},
+                          {3, 4, offsetof(TInstance, r)},
+                          {4, 1, offsetof(TInstance, id)},
+                          {5, 1, offsetof(TInstance, symbol)}};
         for (const auto &a : attributes) {
             glEnableVertexAttribArray(a.index);
             glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, sizeof(TInstance), reinterpret_cast<void *>(a.offset));
@@ -249,6 +320,7 @@ void TScene::initializeGL()
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
     FArrowVertices = makeLitVao(FArrowVao, FArrowMesh, FArrowInst, BuildArrow());
+    makeLitVao(FMarkerVao, FMarkerMesh, FMarkerInst, BuildCube());
 
     std::vector<TLineVertex> lines;
     for (int w = 0; w < WallCount; ++w) {
@@ -277,10 +349,11 @@ void TScene::Cleanup()
     makeCurrent();
     FPickFbo.reset();
     FMsaaFbo.reset();
-    for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FWallLines})
+    for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FMarkerMesh, &FMarkerInst, &FWallLines})
         b->destroy();
     FCubeVao.reset();
     FArrowVao.reset();
+    FMarkerVao.reset();
     FWallVao.reset();
     FLit.reset();
     FLine.reset();
@@ -296,8 +369,20 @@ void TScene::UploadCubeInstances()
             for (int z = 1; z <= BoardSize; ++z) {
                 const int i = TBoard::Index(x, y, z);
                 if (FCubeVisible[i])
-                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i);
+                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i,
+                                         FCubeSymbol[i]);
             }
+    // Nearest first: the depth test then drops the hidden faces of a full
+    // board before they are shaded (the symbols make shading dearer on a
+    // software renderer). Opaque cubes that never touch give the same picture
+    // in any order.
+    const TVec3 &eye = FView.Camera();
+    const auto distance = [&](const TInstance &a) {
+        return (a.x - eye.x) * (a.x - eye.x) + (a.y - eye.y) * (a.y - eye.y) + (a.z - eye.z) * (a.z - eye.z);
+    };
+    std::sort(data.begin(), data.begin() + n,
+              [&](const TInstance &a, const TInstance &b) { return distance(a) < distance(b); });
+    FSortedFor = eye;
     FCubeInst.bind();
     FCubeInst.write(0, data.data(), static_cast<int>(n * sizeof(TInstance)));
     FCubeInstances = n;
@@ -367,7 +452,11 @@ void TScene::DrawScene(bool pick)
     const TVec3 &light = FView.Light();
     FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
     FLit->setUniformValue("uPick", pick);
-    if (FCubesDirty)
+    FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
+    FLit->setUniformValue("uEdges", true);
+    FLit->setUniformValue("uSymbols", FSymbols);
+    FLit->setUniformValue("uHalfSize", CubeSize / 2);
+    if (FCubesDirty || !(FSortedFor == FView.Camera()))
         UploadCubeInstances();
     if (FCubeInstances > 0) {
         QOpenGLVertexArrayObject::Binder bind(FCubeVao.get());
@@ -377,23 +466,45 @@ void TScene::DrawScene(bool pick)
     if (!pick)
         DrawWalls(viewProj, viewport, false);
 
-    if (FArrowVisible) {
-        // Three-quarters opaque, after everything opaque, leaving the depth
-        // buffer to what it shows through.
-        FLit->bind(); // the walls' program may be bound now
-        const TInstance arrow = Instance(FArrowPos.x(), FArrowPos.y(), FArrowPos.z(), ArrowColor(), Style.ArrowAlpha, ArrowId);
-        FArrowInst.bind();
-        FArrowInst.write(0, &arrow, sizeof arrow);
-        if (!pick) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
-            glDepthMask(GL_FALSE);
-        }
-        QOpenGLVertexArrayObject::Binder bind(FArrowVao.get());
-        glDrawArraysInstanced(GL_TRIANGLES, 0, FArrowVertices, 1);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+    // The mark is a guide only: never picked, so a click on it is a click on
+    // what lies behind it.
+    if (MarkerShown() && !pick)
+        DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, Style.Marker,
+                       Style.MarkerAlpha, 0, pick);
+    if (FArrowVisible)
+        DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(), Style.ArrowAlpha,
+                       ArrowId, pick);
+}
+
+void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
+                            const QVector3D &scale, TColor color, float alpha, int id, bool pick)
+{
+    // Translucent, after everything opaque, leaving the depth buffer to what
+    // it shows through.
+    FLit->bind(); // the walls' program may be bound now
+    FLit->setUniformValue("uScale", scale);
+    FLit->setUniformValue("uEdges", false);
+    QOpenGLVertexArrayObject::Binder bind(&vao);
+    if (pick) {
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, alpha, id);
+        inst.bind();
+        inst.write(0, &one, sizeof one);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
+        return;
     }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
+    glDepthMask(GL_FALSE);
+    for (const bool hidden : {false, true}) {
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? Style.HiddenAlpha : alpha, id);
+        inst.bind();
+        inst.write(0, &one, sizeof one);
+        glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void TScene::paintGL()
@@ -485,6 +596,17 @@ void TScene::mouseMoveEvent(QMouseEvent *event)
     case TViewControl::TAction::None:
         break;
     }
+}
+
+void TScene::wheelEvent(QWheelEvent *event)
+{
+    // One notch (120 eighths of a degree) is one step of the right-drag; finer
+    // wheels add up to whole notches.
+    FWheelAngle += event->angleDelta().y();
+    const int steps = FWheelAngle / 120;
+    FWheelAngle -= steps * 120;
+    ZoomSteps(steps);
+    event->accept();
 }
 
 void TScene::mousePressEvent(QMouseEvent *event)

@@ -17,6 +17,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QSize>
 #include <QSurfaceFormat>
 #include <QVector3D>
 
@@ -47,6 +48,18 @@ public:
     void ShowDeleteFlash();
     // Camera, light and walls back to the start view.
     void ResetView();
+    // Zoom by whole steps of the right-drag's factor: positive nearer, negative
+    // farther, clamped to the camera's distance range as a drag is.
+    void ZoomSteps(int steps);
+    // The viewer's size in the window's default size: above it the picture
+    // grows with the viewer instead of showing more around the box. Empty (the
+    // default) keeps every pixel's angle fixed at any size.
+    void SetGrowFrom(QSize size);
+    // How much larger than at the default size the box is drawn (1 up to it).
+    double Growth() const;
+    // The colour-blind aid: a symbol of its colour on every face of a cube.
+    void SetSymbols(bool on);
+    bool Symbols() const { return FSymbols; }
     // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
     void SetCubeVisible(const TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
@@ -59,6 +72,10 @@ public:
     // The shown arrow's colour, from its state by the style table.
     TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
+    // The target column's mark: shown once both indices name a column, on the
+    // floor or on the column's top cube.
+    bool MarkerShown() const;
+    QVector3D MarkerPosition() const;
 
     // Widget pixel (logical, y down) of a world point / a cube's centre.
     QPointF Project(const QVector3D &world) const;
@@ -91,6 +108,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Cleanup();
@@ -98,6 +116,10 @@ private:
     void DrawScene(bool pick);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
+    // One translucent instance: depth-tested at its opacity, then fainter
+    // where something stands in front of it, so it is never lost behind stacks.
+    void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
+                        const QVector3D &scale, TColor color, float alpha, int id, bool pick);
 
     std::optional<TCellRef> PickedCell(QPoint pos);
 
@@ -108,16 +130,22 @@ private:
 
     std::array<bool, CellCount> FCubeVisible{};
     std::array<TColor, CellCount> FCubeColor{};
+    std::array<int, CellCount> FCubeSymbol{};
+    bool FSymbols = false;
     bool FArrowVisible = false;
+    int FTargetX = 0, FTargetCellZ = 0;
     TArrowState FArrowState = TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
+    TVec3 FSortedFor; // the camera the cube instances are ordered for
+    QSize FGrowFrom;
+    int FWheelAngle = 0; // eighths of a degree not yet a whole notch
     int FCubeInstances = 0;
 
     // GL objects, alive between initializeGL and Cleanup.
     std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;
-    std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FWallVao;
-    QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FWallLines;
+    std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FMarkerVao, FWallVao;
+    QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FMarkerMesh, FMarkerInst, FWallLines;
     std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
     // Multisampled target on hardware renderers; software ones draw directly.
     std::unique_ptr<QOpenGLFramebufferObject> FMsaaFbo;

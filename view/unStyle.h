@@ -11,15 +11,31 @@
 
 #include <array>
 
+// Shapes drawn on the faces of a cube when symbols are on (the colour-blind
+// aid); the numbers are the cube shader's.
+enum class TSymbol {
+    Disc, Ring, Square, Diamond, Plus, Cross, TriangleUp, TriangleDown, BarAcross, BarUpright, TwoDots, Frame, FourDots
+};
+constexpr int SymbolCount = 13;
+
 struct TStyle {
     TColor Background;
     // A cube's shown colour by its palette index.
     std::array<TColor, PaletteSize> Cubes;
+    // A cube's symbol by its palette index: colours that look alike to many
+    // eyes (navy and blue, maroon and red, teal and aqua, green and lime, olive
+    // and yellow) get shapes far apart.
+    std::array<TSymbol, PaletteSize> Symbols;
     // A line about to be removed, in the flash's on phase.
     TColor Flash;
     // The arrow by TArrowState: unset, free, full; and its opacity.
     std::array<TColor, 3> Arrow;
     float ArrowAlpha;
+    // The target column's mark on the floor or on its top cube, and its opacity.
+    TColor Marker;
+    float MarkerAlpha;
+    // Opacity of the arrow and the mark where cubes stand in front of them.
+    float HiddenAlpha;
     // Wall lines by TWall, red, green, blue in 0..1.
     std::array<std::array<float, 3>, WallCount> Walls;
 
@@ -29,6 +45,12 @@ struct TStyle {
         const int i = PaletteIndex(stored);
         return i >= 0 ? Cubes[i] : stored;
     }
+    // The symbol's number for a stored colour; -1 outside the palette.
+    constexpr int SymbolOf(TColor stored) const
+    {
+        const int i = PaletteIndex(stored);
+        return i >= 0 ? static_cast<int>(Symbols[i]) : -1;
+    }
     constexpr TColor ArrowColor(TArrowState state) const { return Arrow[static_cast<int>(state)]; }
     constexpr const std::array<float, 3> &WallColor(TWall wall) const { return Walls[static_cast<int>(wall)]; }
 };
@@ -37,9 +59,15 @@ struct TStyle {
 inline constexpr TStyle Style = {
     0x00A48300, // red 0, green 131, blue 164
     Palette,
+    {TSymbol::Disc, TSymbol::Diamond, TSymbol::TriangleUp, TSymbol::Square, TSymbol::Plus, TSymbol::Cross,
+     TSymbol::FourDots, TSymbol::TwoDots, TSymbol::BarAcross, TSymbol::Ring, TSymbol::Frame, TSymbol::BarUpright,
+     TSymbol::TriangleDown}, // red, fuchsia, teal, blue, green, yellow, black, gray, aqua, lime, maroon, olive, navy
     clWhite,
     {clSilver, clLime, clRed},
     0.75f,
+    clWhite,
+    0.5f,
+    0.3f,
     {{
         {0.498039f, 1.0f, 0.0f}, // back
         {0.85f, 0.85f, 0.95f},   // down

@@ -15,6 +15,7 @@
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
 #include "tests/support/boards.h"
+#include "tests/support/frames.h"
 #include "tests/support/modal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/qt_test_main.h"
@@ -45,6 +46,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -172,7 +174,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
 {
     Program p;
     p.Start();
@@ -198,9 +200,11 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll51Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 51);
+    EXPECT_EQ(text.count('='), 52);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
+    EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
+    EXPECT_TRUE(text.contains("Symbols=0"));
 }
 
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
@@ -1071,3 +1075,76 @@ static const bool registered = trqtest::SetApplicationFactory([](int &argc, char
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     return std::make_unique<TApplication>(argc, argv);
 });
+
+namespace {
+
+// Width of the empty box on screen: the span of pixels off the background.
+int BoxWidth(const QImage &frame)
+{
+    const auto [left, right] = trqtest::DrawnColumns(frame, QColor(0x00, 0x83, 0xA4));
+    return right - left;
+}
+
+} // namespace
+
+TEST(View, TheBoxGrowsWithTheWindowAndTheKeysZoomAndResetTheView)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    ASSERT_EQ(m.size(), QSize(620, 480)); // a first start: the minimum size
+    // At the default size the picture is the fixed-angle one, pixel for pixel.
+    const QImage atDefault = Part<TScene>(m, "Scene")->grabFramebuffer();
+    const double growth = Part<TScene>(m, "Scene")->Growth();
+    EXPECT_EQ(growth, 1.0);
+    const int defaultWidth = BoxWidth(atDefault);
+
+    m.resize(1240, 960);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Part<TScene>(m, "Scene")->height() > 800; }, trqtest::WaitMs));
+    EXPECT_GE(BoxWidth(Part<TScene>(m, "Scene")->grabFramebuffer()), 1.6 * defaultWidth);
+
+    // Window-level keys, whatever has the focus.
+    const double start = Part<TScene>(m, "Scene")->View().Distance();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_Plus);
+    EXPECT_NEAR(Part<TScene>(m, "Scene")->View().Distance(), start * TViewControl::ZoomIn, 1e-6);
+    QTest::keyClick(&m, Qt::Key_Minus);
+    QTest::keyClick(&m, Qt::Key_Minus);
+    EXPECT_NEAR(Part<TScene>(m, "Scene")->View().Distance(), start * TViewControl::ZoomIn * TViewControl::ZoomOut * TViewControl::ZoomOut,
+                1e-6);
+    QTest::keyClick(&m, Qt::Key_Home);
+    EXPECT_NEAR(Part<TScene>(m, "Scene")->View().Distance(), std::sqrt(10.0), 1e-9);
+    p.Close();
+}
+
+TEST(View, TheSymbolsSwitchIsTheLastButtonTakesF2AndIsKeptInSettings)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    auto *symbols = m.findChild<QAction *>(QStringLiteral("act_symbols"));
+    ASSERT_NE(symbols, nullptr);
+    const QList<QAction *> buttons = Part<QToolBar>(m, "ToolBar1")->actions();
+    for (const char *name : {"act_exit", "act_new", "act_open", "act_save", "act_run", "act_undo", "act_topscores",
+                             "act_info", "act_help"})
+        EXPECT_LT(buttons.indexOf(Part(m, name)), buttons.indexOf(symbols)) << "after the buttons that were there";
+    EXPECT_EQ(symbols->text(), QStringLiteral("Symbols"));
+    EXPECT_FALSE(Part<TScene>(m, "Scene")->Symbols());
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, trqtest::WaitMs));
+    QTest::keyClick(&m, Qt::Key_F2);
+    EXPECT_TRUE(symbols->isChecked());
+    EXPECT_TRUE(Part<TScene>(m, "Scene")->Symbols());
+    p.Close();
+
+    EXPECT_TRUE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
+
+    // The next start shows the symbols from the beginning; off is kept as well.
+    p.Start();
+    EXPECT_TRUE(Part<TScene>(*p.main, "Scene")->Symbols());
+    p.main->findChild<QAction *>(QStringLiteral("act_symbols"))->trigger();
+    EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->Symbols());
+    p.Close();
+    EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
+}

@@ -1,4 +1,5 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
+#include "tests/support/frames.h"
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -450,5 +452,160 @@ TEST_F(SceneTest, FramesOfAGameInProgress)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(start.save(QDir(folder).filePath(QStringLiteral("scene-start.png"))));
         EXPECT_TRUE(orbit.save(QDir(folder).filePath(QStringLiteral("scene-orbit.png"))));
+    }
+}
+
+namespace {
+
+std::pair<int, int> DrawnExtent(const QImage &frame)
+{
+    const TRgb bg = Rgb(Style.Background);
+    return trqtest::DrawnColumns(frame, QColor(bg.r, bg.g, bg.b));
+}
+
+} // namespace
+
+TEST_F(SceneTest, BoxGrowsAboveTheDefaultSizeOnlyAndIsPixelExactUpToIt)
+{
+    const QImage fixedAngle = Frame();
+    scene.SetGrowFrom(scene.size());
+    EXPECT_EQ(scene.Growth(), 1.0);
+    EXPECT_EQ(Frame(), fixedAngle); // pixel for pixel at the default size
+    const auto [l0, r0] = DrawnExtent(fixedAngle);
+
+    // Taller but not wider: the box keeps its size (the tighter side decides).
+    scene.resize(640, 700);
+    ASSERT_TRUE(WaitFor([&] { return scene.height() == 700; }));
+    EXPECT_EQ(scene.Growth(), 1.0);
+
+    scene.resize(1280, 960);
+    ASSERT_TRUE(WaitFor([&] { return scene.width() == 1280; }));
+    EXPECT_DOUBLE_EQ(scene.Growth(), 2.0);
+    const auto [l1, r1] = DrawnExtent(Frame());
+    EXPECT_NEAR(double(r1 - l1) / (r0 - l0), 2.0, 0.03);
+    // Still centred, and the projection the tests aim with follows.
+    EXPECT_NEAR((l1 + r1) / 2.0, 640, 3);
+    const QPointF floor = scene.Project(QVector3D(0, -1, 0));
+    EXPECT_NEAR(floor.x(), 640, 1);
+}
+
+TEST_F(SceneTest, WheelNotchesZoomLikeTheRightDragWithinItsLimits)
+{
+    const double start = scene.View().Distance();
+    const auto wheel = [&](int angle) {
+        const QPointF at(320, 240);
+        QWheelEvent e(at, scene.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&scene, &e);
+    };
+    wheel(120);
+    EXPECT_NEAR(scene.View().Distance(), start * TViewControl::ZoomIn, 1e-6);
+    wheel(-240);
+    EXPECT_NEAR(scene.View().Distance(), start * TViewControl::ZoomIn * TViewControl::ZoomOut * TViewControl::ZoomOut,
+                1e-6);
+    // A fine wheel's half notches add up to one step.
+    const double before = scene.View().Distance();
+    wheel(60);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), before);
+    wheel(60);
+    EXPECT_NEAR(scene.View().Distance(), before * TViewControl::ZoomIn, 1e-6);
+    scene.ZoomSteps(200);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), TViewControl::MinDistance);
+    scene.ZoomSteps(-500);
+    EXPECT_DOUBLE_EQ(scene.View().Distance(), TViewControl::MaxDistance);
+    scene.ResetView();
+    EXPECT_NEAR(scene.View().Distance(), std::sqrt(10.0), 1e-9);
+}
+
+TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughStacks)
+{
+    // Before the pointer has named a column there is no mark.
+    EXPECT_FALSE(scene.MarkerShown());
+    const QImage bare = Frame();
+    SteerToFrontColumn(3);
+    ASSERT_TRUE(scene.MarkerShown());
+    EXPECT_FALSE(scene.ArrowShown()); // nothing picked yet
+    // Over the empty column the mark lies on the floor, whitening it.
+    const QVector3D onFloor = scene.MarkerPosition();
+    EXPECT_FLOAT_EQ(onFloor.x(), CellPos(3));
+    EXPECT_FLOAT_EQ(onFloor.z(), CellPos(6));
+    EXPECT_NEAR(onFloor.y(), -1.0f, 0.02f);
+    const QPoint at = scene.Project(onFloor + QVector3D(0.03f, 0, 0.03f)).toPoint();
+    const QColor before = bare.pixelColor(at), now = Frame().pixelColor(at);
+    EXPECT_GT(now.red(), before.red() + 60) << "a half-white mark over the teal-blue background";
+
+    // A stack in the column lifts the mark onto its top cube.
+    Put(3, 1, 6, clNavy);
+    Put(3, 2, 6, clNavy);
+    scene.ShowBoard();
+    EXPECT_FLOAT_EQ(scene.MarkerPosition().y(), CellPos(2) + CubeSize / 2 + 0.01f);
+
+    // The arrow over a column behind a tall front stack: where the stack hides
+    // it, it still shows, faintly.
+    for (int y = 3; y <= 6; ++y)
+        Put(3, y, 6, clNavy);
+    Put(1, 1, 6, clBlue);
+    scene.ShowBoard();
+    Hover({80, 420}); // one step away: column (3, 5), just behind the stack
+    ASSERT_EQ(moves.TargetZ, 2);
+    CtrlClick(CellPoint(1, 1, 6));
+    ASSERT_TRUE(scene.ArrowShown());
+    const QPoint behind = scene.Project(scene.ArrowPosition() + QVector3D(0, -0.35f, 0)).toPoint();
+    ASSERT_EQ(scene.Pick(behind).Kind, TScene::TPickResult::Cube) << "the stack stands in front of the arrow's head";
+    const QImage withArrow = Frame();
+    moves.ArrowVisible = false;
+    scene.ShowArrow();
+    const QImage without = Frame();
+    const QColor a = withArrow.pixelColor(behind), b = without.pixelColor(behind);
+    EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 30);
+}
+
+TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
+{
+    // One cube in front, each colour in turn; what the symbols change on its
+    // front face is that colour's mark.
+    const TCellRef cell{3, 1, 6};
+    Put(cell.X, cell.Y, cell.Z, clRed);
+    scene.ShowBoard();
+    const QPoint face = scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
+    const QPoint corner = scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
+    const int r = 9;
+    std::vector<QImage> marks;
+    for (const TColor c : Palette) {
+        game.Board(cell.X, cell.Y, cell.Z).Color = c;
+        scene.ShowBoard();
+        scene.SetSymbols(false);
+        const QImage plain = Frame();
+        // The outline: the face's rim is darker than its middle on every colour.
+        const QColor mid = plain.pixelColor(face + QPoint(0, -r)), rim = plain.pixelColor(corner + QPoint(0, -r));
+        EXPECT_LT(rim.lightness(), mid.lightness()) << "colour " << std::hex << c;
+        scene.SetSymbols(true);
+        const QImage marked = Frame();
+        QImage mark(2 * r + 1, 2 * r + 1, QImage::Format_Mono);
+        int differing = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const QPoint p = face + QPoint(dx, dy);
+                const bool on = plain.pixelColor(p) != marked.pixelColor(p);
+                mark.setPixel(dx + r, dy + r, on ? 1 : 0);
+                differing += on;
+            }
+        EXPECT_GT(differing, 20) << "colour " << std::hex << c;
+        marks.push_back(mark);
+        EXPECT_EQ(game.Board(cell.X, cell.Y, cell.Z).Color, c) << "the stored colour stays";
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j)
+            EXPECT_NE(marks[i], marks[j]) << "colours " << i << " and " << j << " look alike";
+
+    const QString folder = qEnvironmentVariable("TRQ_VIEW_SHOTS");
+    if (!folder.isEmpty()) {
+        int k = 0;
+        for (int x = 1; x <= 6; ++x)
+            for (int z = 4; z <= 6; ++z)
+                for (int y = 1; y <= (x + z) % 3 + 1; ++y)
+                    Put(x, y, z, Palette[k++ % PaletteSize]);
+        scene.ShowBoard();
+        EXPECT_TRUE(Frame().save(QDir(folder).filePath(QStringLiteral("scene-symbols.png"))));
     }
 }

@@ -351,3 +351,32 @@ TEST(Style, EveryCubeColourHasItsLookAndTheSignalsStandApart)
     EXPECT_NE(Style.ArrowColor(TArrowState::Free), Style.ArrowColor(TArrowState::Full));
     EXPECT_NE(Style.ArrowColor(TArrowState::Unset), Style.ArrowColor(TArrowState::Full));
 }
+
+TEST(Style, EachColourHasItsOwnSymbolAndLookAlikesGetShapesApart)
+{
+    std::array<int, SymbolCount> used{};
+    for (int i = 0; i < PaletteSize; ++i) {
+        const int s = Style.SymbolOf(Palette[i]);
+        ASSERT_GE(s, 0);
+        ASSERT_LT(s, SymbolCount);
+        EXPECT_EQ(++used[static_cast<std::size_t>(s)], 1) << "symbol " << s << " used twice";
+    }
+    EXPECT_EQ(Style.SymbolOf(0x00123456), -1) << "no symbol for a colour outside the palette";
+    // The pairs that many eyes confuse: never a shape and its outline or turn.
+    const struct {
+        TColor a, b;
+    } pairs[] = {{clNavy, clBlue}, {clMaroon, clRed}, {clTeal, clAqua}, {clGreen, clLime}, {clOlive, clYellow}};
+    const auto family = [](int s) {
+        switch (static_cast<TSymbol>(s)) {
+        case TSymbol::Disc: case TSymbol::Ring: return 0;
+        case TSymbol::Square: case TSymbol::Frame: case TSymbol::Diamond: return 1;
+        case TSymbol::Plus: case TSymbol::Cross: return 2;
+        case TSymbol::TriangleUp: case TSymbol::TriangleDown: return 3;
+        case TSymbol::BarAcross: case TSymbol::BarUpright: return 4;
+        case TSymbol::TwoDots: case TSymbol::FourDots: return 5;
+        }
+        return -1;
+    };
+    for (const auto &p : pairs)
+        EXPECT_NE(family(Style.SymbolOf(p.a)), family(Style.SymbolOf(p.b))) << p.a << " / " << p.b;
+}
