@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: the four windows in their order, the title, the message loop.
 #include "app/unApplication.h"
 #include "app/unMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application: an error raised in any handler is shown to the player in a
 // message box, and the rest of that handler does not run; no exception crosses Qt.
 #pragma once

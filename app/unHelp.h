@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page: handed to the desktop's program for HTML pages, or shown in a
 // window of the program's own when the desktop has none.
 #pragma once

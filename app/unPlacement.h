@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a window stored in settings.ini may reopen: only where the player can
 // still reach its title bar to drag it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own translations of its standard dialogs (file dialogs, message box
 // buttons), switched with the game's language. Installing or removing them
 // sends every widget a language-change event, so open dialogs follow at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The executable's own version, written into it at build time as the ELF
 // section ".trq_version" (four little-endian 16-bit numbers: major, minor,
 // release, build) and read back from the file by name, as the about box shows

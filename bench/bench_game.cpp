@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line finder (ours and the literal reference on the same boards), gravity, and
 // one whole simulated turn.
 #include "game/unAlgo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's cost per pointer move and per frame, on the real widget.
 // Needs an X server: run under xvfb-run. Each iteration ends with glFinish so
 // that the GPU's (or llvmpipe's) work is inside the measured time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game model: board, colours, line finder, gravity and the turn cycle.
 //
 // Coordinates: the box has 6 x 6 x 6 cells addressed [X, Y, Z], each index

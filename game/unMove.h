@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's one move per turn, free of any window and of any input device:
 // stepping the target column, picking up an uncovered cube, dropping it into
 // the target column, and the blink of the picked cube. Input sources (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host without a window: a simulated clock that runs timer ticks and scripted
 // actions in time order, and a record of every host operation with its time.
 // Whole games play on it in microseconds; tests, the soak player and the

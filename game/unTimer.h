@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A timer with the semantics the turn cycle relies on:
 // - enabling a running timer, disabling a stopped one, or setting the interval it
 //   already has changes nothing;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds, one after another, the entries of a folder that match a wildcard
 // pattern ("folder/*.lng"). An entry is taken when its attributes meet the

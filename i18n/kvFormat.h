@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Formats the level label from text 0 of a language file. The text comes from
 // a file, so it is never handed to a printf-style routine: only "%s" (or "%S")

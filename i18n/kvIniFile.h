@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TkvIniFile: a text file of [sections] and name=value lines, read completely
 // into memory when the object is made; every lookup is answered from memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sets text properties by name through Qt's meta-object system, so the
 // translator can reach any object without knowing its class.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte-string helpers shared by the INI reader and the translator.
 // Text is kept byte for byte (std::string); name comparisons fold ASCII

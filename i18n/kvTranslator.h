@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TkvTranslator: finds the installed languages (*.lng files in Directory),
 // switches the user interface to one of them by name, hands out numbered texts

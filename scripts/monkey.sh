@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the GUI monkey: N random user actions (default 2000) from SEED
 # (default 1) on the real game window under Xvfb, on the sanitizer build
 # (build-sanitize/, made here as needed; MONKEY_BUILD=build for the Release

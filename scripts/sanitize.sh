@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sanitizer run: builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (RelWithDebInfo, into build-sanitize/), then runs
 # the whole test suite (window tests under Xvfb), the soak player and a short

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the sanitizer scripts: how AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer report. An ASan or UBSan report aborts the
 # program (abort_on_error), so the test or the monkey sees a crash. A leak

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads sanitizer report files; prints each report that counts and exits 1 if
 # there is one. Every report counts except one foreign leak that LSan cannot
 # match by a suppression: Qt's accessibility bridge opens a D-Bus connection

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name dialog shown when a game ends. Its text is never cleared, so the
 // next game of the run offers the name entered last.
 #pragma once

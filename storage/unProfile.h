@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files: the INI text of settings.ini and of saved games.
 //
 // The file is read whole when the object is made; reads and writes then work on

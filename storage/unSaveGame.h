@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved games: the counters and every cell's colour and occupancy as a profile
 // file with the sections "Total" (Level, Turns, Score) and "Cells" (Cell111,
 // Cell111V, ... Cell666V: X, Y, Z digits; the V key is the occupied flag).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // settings.ini: the language, the main window's placement and the high scores.
 #pragma once
 

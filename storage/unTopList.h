@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept list of the 15 best results, best first.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The high-score window and the hand-off at the end of a game.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUI monkey: drives the real game window on an X server (Xvfb) with random
 // input from a seed, through the XTest extension, and watches the game.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak player: plays whole games on the simulated clock with random legal moves
 // made through the same pointer operations as the mouse (steer, Ctrl+click
 // pick-up and drop), and checks the game's invariants after every host event.

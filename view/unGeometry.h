@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vertex data of the scene, free of any GL call: the five wall grids, the cube
 // and the target arrow.
 //

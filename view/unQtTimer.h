@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's timer on a QTimer: TTimer keeps the semantics (no restart on a
 // repeated enable or the same interval), the QTimer only counts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer: draws the box, the 216 cubes and the target arrow from the game
 // and the moves it is given (read only), turns the camera by the pointer, and
 // reports the other pointer input as signals: a move with no button (hovered)

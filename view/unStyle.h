@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of the board: every colour the viewer paints, in one table. The
 // game's colours are identities (lines are runs of one colour, saved games
 // store them) and the arrow's is a state; this table says how each is shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera's orbit, zoom and light, and which walls are shown, driven by the
 // pointer moves over the viewer. No GL, no Qt: the scene widget draws from it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program's windows under a real X server with real input: start-up
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped language files: each one must give every text the program asks
 // for, keep the bytes the reader needs (CR LF, no byte-order mark), and have a
 // help page of the same name.

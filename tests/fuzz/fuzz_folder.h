@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary folder for one fuzz target, removed when the fuzzer ends
 // normally (libFuzzer leaves through exit()). After a crash it stays, with the

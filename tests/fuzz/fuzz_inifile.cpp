@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a language file: loading never fails on content, lookups agree
 // with the loaded sections, and a read-write copy takes a change, writes it
 // and reads it back.

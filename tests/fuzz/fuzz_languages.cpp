@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of language files with any content, then switches by name or by
 // index. The input is parts parted by a line "@@": first the switches (one a
 // line, "#N" for the N-th listed language), then the files, in the order of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as the level label's format: the formatter agrees with a plain
 // reading of the rules (one %s or %S takes the level, %% is a percent sign,
 // anything else after % refuses the text and leaves the caption alone).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a profile file: reads must agree with each other, writes must
 // read back and leave every other key as it was, and a value never adds lines.
 #include "fuzz_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a saved game: loading never fails, and what was loaded survives
 // saving, both into a new file and over the input file itself, and loading again.
 #include "fuzz_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line finder as first written: from every cube, in all 26 directions, a
 // walk both ways with a full clear of the scratch marks before each direction.
 // Slow but obviously right; the fast FindLines must give the same marks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/unAlgo.h"
 #include "game/unSimHost.h"
 #include "tests/game/reference_lines.h"

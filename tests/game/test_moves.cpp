@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer rules without a window: steering, pick-up, drop and the blink.
 #include "game/unMove.h"
 #include "game/unSimHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer semantics the turn cycle relies on, on the simulated clock.
 #include "game/unSimHost.h"
 

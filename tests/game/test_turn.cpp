@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn cycle on the simulated clock: every time below is in simulated ms.
 #include "game/unAlgo.h"
 #include "game/unMove.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Translating real windows: captions, hints, list views, pages, the Tag rule,
 // the show watcher and the order of a language switch.
 #include "i18n/kvPropUtils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TkvIniFile on real files: the line syntax of the language files, numbers
 // and flags, writing back, and the read-only guarantee.
 #include "i18n/kvFileUtils.h"

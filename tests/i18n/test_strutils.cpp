@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // String, path and formatting helpers of the localization code.
 #include "i18n/kvFileFind.h"
 #include "i18n/kvFileUtils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TkvTranslator without windows: listing the language files, switching, the
 // numbered texts and the one-translator rule.
 #include "i18n/kvIniFile.h"

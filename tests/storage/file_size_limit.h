@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full disk that holds for root too: while one of these lives, no file of
 // the process may grow beyond the given size, and a write that would make it
 // fails (EFBIG) instead of ending the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commits settings.ini and game.sav in the folder it is given, version after
 // version, until it is killed: the subject of the kill-during-write test.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The versions that storage_kill_driver commits, one after another: version n
 // of settings.ini and of a saved game, written by the storage layer itself.
 // Each version has its own length, so a file cut short or mixed from two

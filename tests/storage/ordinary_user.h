@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Acting as an ordinary user in a test: permissions stop root from nothing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real files in a fresh folder per test, removed afterwards.
 #pragma once
 

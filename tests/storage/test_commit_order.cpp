@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the disk, and in which order, when a profile file is committed.
 // The test binary is linked with the storage layer's fsync and rename calls
 // routed through the recorders below, which pass each call on unchanged.

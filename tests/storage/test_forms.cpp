@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name dialog and the high-score window on a real X server, driven by Qt
 // input events from inside their modal loops.
 #include "i18n/kvTranslator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGKILL at random moments while a driver commits profile files: each file
 // is always exactly one whole version, and the next successful commit leaves
 // no temporary file behind. The kill moments come from a seed

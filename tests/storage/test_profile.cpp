@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unProfile.h"
 #include "tests/storage/file_size_limit.h"
 #include "tests/storage/ordinary_user.h"

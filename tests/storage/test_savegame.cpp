@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/unSimHost.h"
 #include "storage/unSaveGame.h"
 #include "tests/storage/storage_test_util.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring what a grabbed frame shows.
 #pragma once
 

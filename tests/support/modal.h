@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving modal windows from a test. A modal window runs its own event loop
 // inside exec(); a driver acts on it from inside that loop. It waits for the
 // window to appear instead of guessing when it will, and gives up after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one main of the window tests (linked from the test-support library).
 // It lists the tests without a display, so CTest's discovery needs no X
 // server, and makes the application only for a run. A test program that needs

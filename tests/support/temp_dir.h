@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh folder per test, removed with everything in it afterwards, and the
 // byte-exact file helpers that go with it. Standard C++ only, so headless tests
 // use it too; with Qt in the build the QString forms are there as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game host for the viewer without the main window: it owns the flash timer,
 // wires the scene's pointer signals to the moves as the main window does,
 // forwards the scene's operations to the scene and runs the timers on Qt's

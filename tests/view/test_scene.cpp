@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/support/frames.h"
 #include "tests/view/scene_host.h"

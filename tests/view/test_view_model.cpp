@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry builders and view control, without a display.
 #include "view/unGeometry.h"
 #include "view/unStyle.h"

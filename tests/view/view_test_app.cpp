@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's tests need the surface format the program sets before its
 // application exists.
 #include "tests/support/qt_test_main.h"

@@ -1,4 +1,5 @@
 #version 330 core
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall lines are unlit; their outer half pixel fades out (smooth edges).
 uniform vec3 uColor;
 uniform float uId;

@@ -1,4 +1,5 @@
 #version 330 core
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Core profile drivers may refuse wide lines, so each line becomes a quad of
 // uWidth pixels on screen, reaching half a width beyond its ends so that the
 // grid's corners close. On screen the quad is one pixel wider, and vAcross

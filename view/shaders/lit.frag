@@ -1,4 +1,5 @@
 #version 330 core
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The material is emission dominant: emission, plus the scene ambient 0.2
 // times the material ambient 0.2, plus the light's diffuse 0.3 times the
 // material diffuse 0.8 on faces turned to the point light. No specular.

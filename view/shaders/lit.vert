@@ -1,4 +1,5 @@
 #version 330 core
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cubes and the arrow: one mesh drawn once per instance at its own place.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
