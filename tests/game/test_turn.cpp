@@ -3,6 +3,7 @@
 #include "game/unAlgo.h"
 #include "game/unMove.h"
 #include "game/unSimHost.h"
+#include "tests/support/boards.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,10 @@
 
 namespace {
 
-bool Grounded(const TBoard &b)
-{
-    for (int x = 1; x <= 6; ++x)
-        for (int y = 2; y <= 6; ++y)
-            for (int z = 1; z <= 6; ++z)
-                if (b(x, y, z).Occupied && !b(x, y - 1, z).Occupied)
-                    return false;
-    return true;
-}
-
 void Put(TBoard &b, int x, int y, int z, TColor c)
 {
     b(x, y, z).Occupied = true;
     b(x, y, z).Color = c;
-}
-
-// A full board without any line: neighbouring colours differ along every axis.
-void FillWithoutLines(TBoard &b)
-{
-    for (int x = 1; x <= 6; ++x)
-        for (int y = 1; y <= 6; ++y)
-            for (int z = 1; z <= 6; ++z)
-                Put(b, x, y, z, Palette[(5 * x + 3 * y + 7 * z) % 13]);
 }
 
 class Turn : public ::testing::Test {
@@ -77,7 +59,7 @@ TEST_F(Turn, NewDropsSixCubesThatFallOneCellPerFiftyMs)
     // Five cells of fall, then one tick that finds nothing to move and stops the timer.
     EXPECT_EQ(host.TimesOf("ShowBoard"), (std::vector<std::int64_t>{0, 50, 100, 150, 200, 250, 300}));
     EXPECT_FALSE(host.ScrollTimer().Enabled());
-    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_TRUE(trqtest::Settled(game.Board));
     EXPECT_EQ(game.Board.OccupiedCount(), 6);
 }
 
@@ -213,7 +195,7 @@ TEST_F(Turn, NextDuringNewsFallDropsAtOnceAndWaitsForTheLanding)
     host.Clock.RunUntil(100);
     RunTurn();
     EXPECT_EQ(game.Turns, 1);
-    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_TRUE(trqtest::Settled(game.Board));
     EXPECT_FALSE(host.ScrollTimer().Enabled());
     // Twelve cubes, less whatever lines the random colours made (each scored 1 at level 1).
     EXPECT_EQ(game.Board.OccupiedCount(), 12 - game.Score);
@@ -264,7 +246,7 @@ TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
     game.Score = 77;
     game.Level = 2;
     game.Turns = 40;
-    FillWithoutLines(game.Board);
+    trqtest::FillWithoutLines(game.Board);
     host.GameTimer().Start();
     bool checked = false;
     host.OnFinishGame = [&] {
@@ -307,7 +289,7 @@ TEST_F(Turn, NewAndNextStartedInsideAWaitingNextRunToTheEndFirst)
 
     ASSERT_GE(innerDone, 120);
     EXPECT_EQ(game.Turns, 1) << "New reset the count; only the inner Next counted";
-    EXPECT_TRUE(Grounded(game.Board));
+    EXPECT_TRUE(trqtest::Settled(game.Board));
     EXPECT_TRUE(host.NextEnabled);
     EXPECT_TRUE(host.GameTimer().Enabled());
     EXPECT_EQ(host.GameTimer().Interval(), 9000);

@@ -14,10 +14,6 @@ void FillWithoutLines(TBoard &board)
             }
 }
 
-} // namespace trqtest
-
-namespace trqtest {
-
 bool Settled(const TBoard &board)
 {
     for (int x = 1; x <= 6; ++x)

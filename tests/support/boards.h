@@ -10,10 +10,6 @@ namespace trqtest {
 // any axis: the next drop finds no free top cell and nothing is removed.
 void FillWithoutLines(TBoard &board);
 
-} // namespace trqtest
-
-namespace trqtest {
-
 // No cube stands above an empty cell: every fall has ended.
 bool Settled(const TBoard &board);
 
