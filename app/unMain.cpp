@@ -126,6 +126,10 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
 TfmMain::~TfmMain()
 {
+    // The input controller filters this window's events: it goes first, so
+    // that the events of the window's own teardown never reach it.
+    delete Input;
+    Input = nullptr;
     FGame->Shutdown();
 }
 
