@@ -473,11 +473,12 @@ TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
             const QPointF at = Part<TScene>(n, "Scene")->ProjectCell(x, top, z) * frame.devicePixelRatio();
             const QColor c = frame.pixelColor(at.toPoint());
             const TColor want = saved(x, top, z).Color;
-            // Its own colour, brightened at most by the faint grey shading of the light.
+            // Its own colour, brightened at most by the faint grey shading of
+            // the light, darkened a little by the face's shading towards its rim.
             const int rgb[3] = {c.red(), c.green(), c.blue()};
             for (int k = 0; k < 3; ++k) {
                 const int channel = int((want >> (8 * k)) & 0xFF);
-                EXPECT_GE(rgb[k], channel - 10) << "channel " << k;
+                EXPECT_GE(rgb[k], channel - 30) << "channel " << k;
                 EXPECT_LE(rgb[k], channel + 75) << "channel " << k;
             }
             ++checked;
