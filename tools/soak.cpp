@@ -148,7 +148,11 @@ private:
         FMoves.Press(h ? std::optional<TCellRef>(TCellRef{x, h, z}) : std::nullopt);
         if (mayWait && Chance(20))
             RunFor(Pick(0, 1000)); // the cube blinks for a while
+        // A move is no fall: a cube dropped into its own column while that
+        // column falls may land several cells lower.
+        FMoving = true;
         FMoves.Press(std::nullopt); // drop (or refused: arrow red, column full)
+        FMoving = false;
         if (Chance(10) && FHost.UndoEnabled)
             TryUndo();
     }
@@ -161,6 +165,7 @@ private:
         FGame.Undo();
         if (FGame.Board.OccupiedCount() != before)
             Violation("Undo changed the number of cubes");
+        FPrevBoard = FGame.Board;
     }
 
     void AfterNext()
@@ -257,7 +262,7 @@ private:
             const int now = b.OccupiedCount();
             if (FInNew && now == 0) {
                 // New's reset
-            } else if (now == before && !FellAtMostOneCell(FPrevBoard, b)) {
+            } else if (now == before && !FMoving && !FellAtMostOneCell(FPrevBoard, b)) {
                 Violation("a cube fell more than one cell in one step");
             } else if (now > before) {
                 if (now - before > 6 || now - before > TopFree(FPrevBoard))
@@ -286,6 +291,7 @@ private:
     std::mt19937 FRng;
     bool FVerbose;
     bool FInNew = false;
+    bool FMoving = false; // the player's drop is under way
     int FPrevScore = 0;
     int FFinishedSeen = 0;
     int FTurnsSeen = 0;
