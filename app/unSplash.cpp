@@ -126,7 +126,6 @@ TfmSplash::TfmSplash(QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 1, 60, 120);
-    Image1->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(60, 120)));
 
     const QFont linkFont = PixelFont("Sans Serif", 11, true);
     kvURLLabel2 = new TkvURLLabel(this);
@@ -173,4 +172,13 @@ TfmSplash::TfmSplash(QWidget *parent)
     btOK->setGeometry(224, 92, 75, 25);
     btOK->setDefault(true);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfmSplash::showEvent(QShowEvent *event)
+{
+    // Drawn at the first showing: rendering the picture at start-up would
+    // delay the main window, and most games never open this box.
+    if (Image1->pixmap().isNull())
+        Image1->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(60, 120)));
+    QDialog::showEvent(event);
 }

@@ -53,6 +53,9 @@ public:
     QLabel *Label1;
     QLabel *lb_version;
     QPushButton *btOK;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // The maker's addresses, shown and opened by the two links.

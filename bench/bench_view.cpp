@@ -74,7 +74,10 @@ void BM_Frame(benchmark::State &state)
     for (auto _ : state)
         rig.FinishFrame();
 }
+// Process CPU time counts the software renderer's worker threads too, and
+// holds steadier than wall time on a shared machine.
 BENCHMARK(BM_Frame)
+    ->MeasureProcessCPUTime()
     ->Args({0, 0})
     ->Args({CellCount, 0})
     ->Args({0, 1})

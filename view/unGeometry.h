@@ -38,6 +38,19 @@ constexpr int WallCount = 5;
 // Pairs of end points, one pair a line, each line running from -1 to 1.
 std::vector<TLineVertex> BuildWallGrid(TWall wall);
 
+// A line drawn as a ribbon of two triangles, widened on screen by the vertex
+// shader: every corner carries both end points, which end it sits at
+// (0 = from, 1 = to) and which side (+1, -1).
+struct TRibbonVertex {
+    float fromX, fromY, fromZ;
+    float toX, toY, toZ;
+    float end, side;
+};
+constexpr int RibbonVerticesPerLine = 6;
+
+// The ribbons of a list of end-point pairs, in the same order.
+std::vector<TRibbonVertex> BuildRibbons(const std::vector<TLineVertex> &lines);
+
 constexpr float CubeSize = 0.2f;
 // 12 triangles, counter-clockwise seen from outside, centred at the origin.
 std::vector<TLitVertex> BuildCube();

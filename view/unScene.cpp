@@ -62,7 +62,7 @@ TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool do
     return set;
 }
 
-std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name, bool geometry)
+std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
     auto add = [&](QOpenGLShader::ShaderType type, const QString &suffix) {
@@ -71,8 +71,6 @@ std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name, bool geom
             qFatal("Shader %s does not compile:\n%s", qPrintable(file), qPrintable(program->log()));
     };
     add(QOpenGLShader::Vertex, QStringLiteral(".vert"));
-    if (geometry)
-        add(QOpenGLShader::Geometry, QStringLiteral(".geom"));
     add(QOpenGLShader::Fragment, QStringLiteral(".frag"));
     if (!program->link())
         qFatal("Shader program %s does not link:\n%s", qPrintable(name), qPrintable(program->log()));
@@ -284,8 +282,8 @@ void TScene::initializeGL()
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
 
-    FLit = LoadProgram(QStringLiteral("lit"), false);
-    FLine = LoadProgram(QStringLiteral("line"), true);
+    FLit = LoadProgram(QStringLiteral("lit"));
+    FLine = LoadProgram(QStringLiteral("line"));
 
     auto makeLitVao = [this](std::unique_ptr<QOpenGLVertexArrayObject> &vao, QOpenGLBuffer &mesh,
                              QOpenGLBuffer &inst, const std::vector<TLitVertex> &vertices) {
@@ -295,40 +293,29 @@ void TScene::initializeGL()
         mesh.create();
         mesh.bind();
         mesh.allocate(vertices.data(), static_cast<int>(vertices.size() * sizeof(TLitVertex)));
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TLitVertex), nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TLitVertex),
-                              reinterpret_cast<void *>(offsetof(TLitVertex, nx)));
+        PointAttributes(sizeof(TLitVertex), {{0, 3, offsetof(TLitVertex, px)}, {1, 3, offsetof(TLitVertex, nx)}}, 0);
         inst.create();
         inst.setUsagePattern(QOpenGLBuffer::DynamicDraw);
         inst.bind();
         inst.allocate(static_cast<int>(CellCount * sizeof(TInstance)));
-        const struct {
-            GLuint index;
-            GLint size;
-            std::size_t offset;
-        } attributes[] = {{2, 3, offsetof(TInstance, x)},
-                          {3, 4, offsetof(TInstance, r)},
-                          {4, 1, offsetof(TInstance, id)},
-                          {5, 1, offsetof(TInstance, symbol)}};
-        for (const auto &a : attributes) {
-            glEnableVertexAttribArray(a.index);
-            glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, sizeof(TInstance), reinterpret_cast<void *>(a.offset));
-            glVertexAttribDivisor(a.index, 1);
-        }
+        PointAttributes(sizeof(TInstance),
+                        {{2, 3, offsetof(TInstance, x)},
+                         {3, 4, offsetof(TInstance, r)},
+                         {4, 1, offsetof(TInstance, id)},
+                         {5, 1, offsetof(TInstance, symbol)}},
+                        1);
         return static_cast<int>(vertices.size());
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
     FArrowVertices = makeLitVao(FArrowVao, FArrowMesh, FArrowInst, BuildArrow());
     makeLitVao(FMarkerVao, FMarkerMesh, FMarkerInst, BuildCube());
 
-    std::vector<TLineVertex> lines;
+    std::vector<TRibbonVertex> ribbons;
     for (int w = 0; w < WallCount; ++w) {
-        const auto grid = BuildWallGrid(static_cast<TWall>(w));
-        FWallFirst[w] = static_cast<int>(lines.size());
+        const auto grid = BuildRibbons(BuildWallGrid(static_cast<TWall>(w)));
+        FWallFirst[w] = static_cast<int>(ribbons.size());
         FWallCount[w] = static_cast<int>(grid.size());
-        lines.insert(lines.end(), grid.begin(), grid.end());
+        ribbons.insert(ribbons.end(), grid.begin(), grid.end());
     }
     FWallVao = std::make_unique<QOpenGLVertexArrayObject>();
     FWallVao->create();
@@ -336,11 +323,23 @@ void TScene::initializeGL()
         QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
         FWallLines.create();
         FWallLines.bind();
-        FWallLines.allocate(lines.data(), static_cast<int>(lines.size() * sizeof(TLineVertex)));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TLineVertex), nullptr);
+        FWallLines.allocate(ribbons.data(), static_cast<int>(ribbons.size() * sizeof(TRibbonVertex)));
+        PointAttributes(sizeof(TRibbonVertex),
+                        {{0, 3, offsetof(TRibbonVertex, fromX)},
+                         {1, 3, offsetof(TRibbonVertex, toX)},
+                         {2, 2, offsetof(TRibbonVertex, end)}},
+                        0);
     }
     FCubesDirty = true;
+}
+
+void TScene::PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor)
+{
+    for (const TAttribute &a : attributes) {
+        glEnableVertexAttribArray(a.index);
+        glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(a.offset));
+        glVertexAttribDivisor(a.index, divisor);
+    }
 }
 
 void TScene::Cleanup()
@@ -413,7 +412,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
             const auto &c = Style.WallColor(static_cast<TWall>(w));
             FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
             FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
-            glDrawArrays(GL_LINES, FWallFirst[w], FWallCount[w]);
+            glDrawArrays(GL_TRIANGLES, FWallFirst[w], FWallCount[w]);
         }
     }
     glDepthMask(GL_TRUE);

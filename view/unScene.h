@@ -23,6 +23,8 @@
 #include <QVector3D>
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -113,6 +115,13 @@ protected:
 
 private:
     void Cleanup();
+    // Float attributes of the bound buffer, per vertex (divisor 0) or per instance (1).
+    struct TAttribute {
+        GLuint index;
+        GLint size;
+        std::size_t offset;
+    };
+    void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
     QMatrix4x4 ViewProjection() const;
     void DrawScene(bool pick);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
