@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/unScene.h"
+#include "view/unSymbols.h"
 
 #include "view/unStyle.h"
 
@@ -342,11 +343,35 @@ void TScene::PointAttributes(GLsizei stride, std::initializer_list<TAttribute> a
     }
 }
 
+void TScene::BindSymbolAtlas()
+{
+    glActiveTexture(GL_TEXTURE0);
+    if (FSymbolAtlas) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, FSymbolAtlas);
+        return;
+    }
+    // Made at the first frame with symbols: most players never turn them on.
+    const std::vector<std::uint8_t> atlas = BuildSymbolAtlas();
+    glGenTextures(1, &FSymbolAtlas);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, FSymbolAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, SymbolAtlasSize, SymbolAtlasSize, SymbolCount, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    FLit->setUniformValue("uSymbolAtlas", 0);
+}
+
 void TScene::Cleanup()
 {
     if (!FLit)
         return;
     makeCurrent();
+    if (FSymbolAtlas)
+        glDeleteTextures(1, &FSymbolAtlas);
+    FSymbolAtlas = 0;
     FPickFbo.reset();
     FMsaaFbo.reset();
     for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FMarkerMesh, &FMarkerInst, &FWallLines})
@@ -455,6 +480,8 @@ void TScene::DrawScene(bool pick)
     FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
     FLit->setUniformValue("uEdges", true);
     FLit->setUniformValue("uSymbols", FSymbols);
+    if (FSymbols && !pick)
+        BindSymbolAtlas();
     FLit->setUniformValue("uHalfSize", CubeSize / 2);
     if (FCubesDirty || !(FSortedFor == FView.Camera()))
         UploadCubeInstances();

@@ -115,6 +115,7 @@ protected:
 
 private:
     void Cleanup();
+    void BindSymbolAtlas();
     // Float attributes of the bound buffer, per vertex (divisor 0) or per instance (1).
     struct TAttribute {
         GLuint index;
@@ -142,6 +143,7 @@ private:
     std::array<TColor, CellCount> FCubeColor{};
     std::array<int, CellCount> FCubeSymbol{};
     bool FSymbols = false;
+    GLuint FSymbolAtlas = 0; // made at the first frame with symbols
     bool FArrowVisible = false;
     int FTargetX = 0, FTargetCellZ = 0;
     TArrowState FArrowState = TArrowState::Unset;

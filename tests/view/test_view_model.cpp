@@ -2,6 +2,7 @@
 // Geometry builders and view control, without a display.
 #include "view/unGeometry.h"
 #include "view/unStyle.h"
+#include "view/unSymbols.h"
 #include "view/unViewControl.h"
 
 #include <gtest/gtest.h>
@@ -380,4 +381,35 @@ TEST(Style, EachColourHasItsOwnSymbolAndLookAlikesGetShapesApart)
     };
     for (const auto &p : pairs)
         EXPECT_NE(family(Style.SymbolOf(p.a)), family(Style.SymbolOf(p.b))) << p.a << " / " << p.b;
+}
+
+TEST(Style, SymbolAtlasHoldsEveryShapeTheRightWayUp)
+{
+    constexpr int n = SymbolAtlasSize;
+    const std::vector<std::uint8_t> atlas = BuildSymbolAtlas();
+    ASSERT_EQ(atlas.size(), static_cast<std::size_t>(n * n * SymbolCount));
+    const auto inside = [&](int s, int row, int col) { return atlas[(static_cast<std::size_t>(s) * n + row) * n + col] > 127; };
+    std::vector<std::vector<bool>> shapes;
+    for (int s = 0; s < SymbolCount; ++s) {
+        std::vector<bool> shape;
+        int count = 0, upper = 0;
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < n; ++col) {
+                shape.push_back(inside(s, row, col));
+                count += shape.back();
+                upper += shape.back() && row >= n / 2;
+            }
+        // Ink on a fraction of the face, never on its rim, where the cube's outline is.
+        EXPECT_GT(count, n * n / 20) << "symbol " << s;
+        EXPECT_LT(count, n * n / 2) << "symbol " << s;
+        for (int i = 0; i < n; ++i)
+            EXPECT_FALSE(inside(s, 0, i) || inside(s, n - 1, i) || inside(s, i, 0) || inside(s, i, n - 1)) << "symbol " << s;
+        // Rows run upwards: a triangle pointing up is narrow at the top.
+        if (static_cast<TSymbol>(s) == TSymbol::TriangleUp)
+            EXPECT_LT(upper, count - upper);
+        if (static_cast<TSymbol>(s) == TSymbol::TriangleDown)
+            EXPECT_GT(upper, count - upper);
+        EXPECT_EQ(std::count(shapes.begin(), shapes.end(), shape), 0) << "symbol " << s << " repeats another";
+        shapes.push_back(shape);
+    }
 }
