@@ -65,16 +65,16 @@ TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool do
 
 std::unique_ptr<QOpenGLShaderProgram> LoadProgram(const QString &name)
 {
+    // Cacheable: where the driver can hand out program binaries, Qt keeps them
+    // in the user's cache folder, and later starts skip the compiler.
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    auto add = [&](QOpenGLShader::ShaderType type, const QString &suffix) {
-        const QString file = QStringLiteral(":/shaders/") + name + suffix;
-        if (!program->addShaderFromSourceFile(type, file))
-            qFatal("Shader %s does not compile:\n%s", qPrintable(file), qPrintable(program->log()));
-    };
-    add(QOpenGLShader::Vertex, QStringLiteral(".vert"));
-    add(QOpenGLShader::Fragment, QStringLiteral(".frag"));
+    for (const auto &[type, suffix] : {std::pair{QOpenGLShader::Vertex, ".vert"}, std::pair{QOpenGLShader::Fragment, ".frag"}}) {
+        const QString file = QStringLiteral(":/shaders/") + name + QLatin1String(suffix);
+        if (!program->addCacheableShaderFromSourceFile(type, file))
+            qFatal("Shader %s cannot be read", qPrintable(file));
+    }
     if (!program->link())
-        qFatal("Shader program %s does not link:\n%s", qPrintable(name), qPrintable(program->log()));
+        qFatal("Shader program %s does not compile or link:\n%s", qPrintable(name), qPrintable(program->log()));
     return program;
 }
 
