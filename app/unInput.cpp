@@ -12,6 +12,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using game::SteerByKey;
+using game::TArrowKey;
+using game::TCellRef;
+using game::TGame;
+using game::TMoves;
+using game::TTimer;
+
 namespace {
 
 // Laid over the viewer while paused: dark enough that the board cannot be

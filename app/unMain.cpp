@@ -39,6 +39,12 @@
 #include <exception>
 #include <stdexcept>
 
+using game::SteerByPointer;
+using game::TCellRef;
+using game::TGame;
+using game::TMoves;
+using game::TMoveView;
+
 namespace {
 
 QFont PanelFont()

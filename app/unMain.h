@@ -34,7 +34,7 @@ class TfmTopScores;
 class TInput;
 class TkvTranslator;
 
-class TfmMain : public QMainWindow, private TMoveView {
+class TfmMain : public QMainWindow, private game::TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -48,7 +48,7 @@ public:
 
     // What the program and its tests may read. The widgets and actions are
     // found by their object names, which the language files use as well.
-    const TGame &Game() const { return *FGame; }
+    const game::TGame &Game() const { return *FGame; }
     TkvTranslator &Translator() const { return *translator; }
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
@@ -64,8 +64,8 @@ public:
     // For tests and the screenshot tool only: the model and its host, to set
     // up what play would take too long to reach (a fixed seed, a full board,
     // a line in the air, a removal that outlasts a slow dialog).
-    TGame &GameForTesting() { return *FGame; }
-    TGameHost &HostForTesting() { return FHost; }
+    game::TGame &GameForTesting() { return *FGame; }
+    game::TGameHost &HostForTesting() { return FHost; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -138,7 +138,7 @@ private:
     // A stored position far off every screen: back onto the primary screen.
     void KeepReachable();
     // TMoveView: the moves report to the scene and, for refusals, to the player.
-    void SetCubeVisible(const TCellRef &cell, bool visible) override;
+    void SetCubeVisible(const game::TCellRef &cell, bool visible) override;
     void ArrowChanged() override;
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
@@ -147,14 +147,14 @@ private:
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     // The colour-blind aid's switch (F2), kept in settings.ini.
     QAction *act_symbols = nullptr;
-    TQtTimer FFlashTimer{FlashPeriod};
+    TQtTimer FFlashTimer{game::FlashPeriod};
     // Made before the game and released after it: the game connects its timers.
     TWindowGameHost FHost{*this};
-    std::unique_ptr<TGame> FGame;
+    std::unique_ptr<game::TGame> FGame;
     // The player's move: owned here, driven by the scene's pointer signals (or
     // any other input), drawn by the scene from a read-only view.
-    std::unique_ptr<TMoves> FMoves;
-    TPointerSteps FPointer;
+    std::unique_ptr<game::TMoves> FMoves;
+    game::TPointerSteps FPointer;
     TfmSplash *FSplash = nullptr;
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;

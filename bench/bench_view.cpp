@@ -12,6 +12,8 @@
 #include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
+using namespace game;
+
 namespace {
 
 struct TRig {

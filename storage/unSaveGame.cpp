@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSaveGame.h"
 
+using game::BoardSize;
+using game::TCell;
+using game::TColor;
+using game::TGame;
+
 namespace {
 
 constexpr const char *Total = "Total";

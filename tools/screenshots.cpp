@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace game;
+
 namespace {
 
 constexpr int WaitMs = 60000;

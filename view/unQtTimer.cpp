@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+using game::TTimer;
+
 TQtTimer::TQtTimer(int interval) : TTimer(interval)
 {
     // The animations count ticks: a coarse timer would stretch their pace.

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-class TQtTimer : public TTimer {
+class TQtTimer : public game::TTimer {
 public:
     explicit TQtTimer(int interval);
 

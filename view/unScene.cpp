@@ -16,6 +16,16 @@
 #include <cmath>
 #include <limits>
 
+using game::BoardSize;
+using game::CellCount;
+using game::EmptyColor;
+using game::TBoard;
+using game::TCell;
+using game::TCellRef;
+using game::TColor;
+using game::TGame;
+using game::TMoves;
+
 namespace {
 
 constexpr float LineWidth = 2.0f; // pixels

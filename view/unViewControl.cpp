@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+using game::SideForYaw;
+using game::TSide;
+
 double Length(const TVec3 &v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

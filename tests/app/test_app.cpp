@@ -56,6 +56,8 @@
 #include <sys/stat.h>
 #include <memory>
 
+using namespace game;
+
 namespace {
 
 // A fresh program folder: the language files and help pages beside a settings.ini of the test's choice.

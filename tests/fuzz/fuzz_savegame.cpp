@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+using namespace game;
+
 namespace {
 
 std::string Folder()

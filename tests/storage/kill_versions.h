@@ -28,12 +28,12 @@ inline TSettings SettingsVersion(int n)
 
 inline void WriteGameVersion(int n, const std::string &path)
 {
-    TSimHost host;
-    TGame game(host);
+    game::TSimHost host;
+    game::TGame game(host);
     game.Turns = n;
     game.Score = n * 13;
-    for (int i = 0; i < CellCount; ++i) {
-        game.Board.Cells[static_cast<std::size_t>(i)].Color = static_cast<TColor>((n * 977 + i * 31) % 100000);
+    for (int i = 0; i < game::CellCount; ++i) {
+        game.Board.Cells[static_cast<std::size_t>(i)].Color = static_cast<game::TColor>((n * 977 + i * 31) % 100000);
         game.Board.Cells[static_cast<std::size_t>(i)].Occupied = (n + i) % 3 == 0;
     }
     SaveGameFile(game, path);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+
 namespace {
 
 class SavedGame : public ::testing::Test {

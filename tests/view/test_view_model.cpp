@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace game;
+
 namespace {
 
 constexpr double Deg = std::numbers::pi / 180;
