@@ -73,7 +73,7 @@ TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
 
     connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
     connect(main.Scene, &TScene::clicked, this, &TInput::Press);
-    connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::Retranslate);
+    connect(main.translator, &kv::TkvTranslator::OnSetLanguage, this, &TInput::Retranslate);
     Retranslate();
 }
 

@@ -89,7 +89,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
     setMinimumSize(620, 480);
 
-    translator = new TkvTranslator(this);
+    translator = new kv::TkvTranslator(this);
     translator->setObjectName(QStringLiteral("translator"));
 
     CreateActions();
@@ -122,7 +122,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(Paths.LanguageFolder);
-    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] {
+    connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
     });

@@ -32,7 +32,9 @@ class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
 class TInput;
+namespace kv {
 class TkvTranslator;
+}
 
 class TfmMain : public QMainWindow, private game::TMoveView {
     Q_OBJECT
@@ -49,7 +51,7 @@ public:
     // What the program and its tests may read. The widgets and actions are
     // found by their object names, which the language files use as well.
     const game::TGame &Game() const { return *FGame; }
-    TkvTranslator &Translator() const { return *translator; }
+    kv::TkvTranslator &Translator() const { return *translator; }
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
     // Help page for the current language, the English one where it has none.
@@ -78,7 +80,7 @@ private:
     QString AppFolder;
     TAppPaths Paths;
     TScene *Scene = nullptr;
-    TkvTranslator *translator = nullptr;
+    kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.
     TInput *Input = nullptr;
 

@@ -37,6 +37,8 @@
 #include <string>
 
 class QWidget;
+namespace kv {
+
 class TkvIniFile;
 
 // A call that is not allowed in the object's present state.
@@ -146,3 +148,5 @@ private:
     std::unique_ptr<TkvIniFile> LanguageFile_;
     QList<QPointer<QWidget>> Forms_;
 };
+
+} // namespace kv

@@ -303,7 +303,7 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
         trqtest::IsA<QMessageBox>());
     p.Start([&] {
         // As a handler of the language switch that fails would.
-        p.main->Translator().OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
+        p.main->Translator().OnLangResOffset = [](kv::TkvTranslator &, const QString &, int, int &) {
             throw std::runtime_error("Cannot open file German.lng");
         };
     });

@@ -176,7 +176,7 @@ TEST(GameOver, ResultShownInTheActiveLanguage)
 {
     TfmEdName nameDialog;
     TfmTopScores top;
-    TkvTranslator translator;
+    kv::TkvTranslator translator;
     translator.SetBaseFolder(QStringLiteral(TRQ_SOURCE_DIR));
     translator.SetDirectory(QStringLiteral("Language"));
     translator.AddForm(&nameDialog);
