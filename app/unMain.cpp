@@ -39,6 +39,15 @@
 #include <exception>
 #include <stdexcept>
 
+using storage::LoadGameFile;
+using storage::ReadSettings;
+using storage::ResolveAppPaths;
+using storage::SaveGameFile;
+using storage::TAppPaths;
+using storage::TSaveResult;
+using storage::TSettings;
+using storage::WriteSettings;
+
 using game::SteerByPointer;
 using game::TCellRef;
 using game::TGame;

@@ -78,7 +78,7 @@ private:
     // the window's own commands and parts.
     friend class TInput;
     QString AppFolder;
-    TAppPaths Paths;
+    storage::TAppPaths Paths;
     TScene *Scene = nullptr;
     kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.

@@ -6,6 +6,8 @@ using game::TCell;
 using game::TColor;
 using game::TGame;
 
+namespace storage {
+
 namespace {
 
 constexpr const char *Total = "Total";
@@ -71,3 +73,5 @@ void LoadGameFile(TGame &game, const std::string &path)
         throw TProfileReadError(path, LargerThan(file.MaxSize()));
     LoadGame(game, file);
 }
+
+} // namespace storage

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace storage {
+
 enum class TSaveResult {
     Saved,
     MoveDone, // a cube was moved this turn: saving waits for Next or Undo
@@ -37,3 +39,5 @@ constexpr std::size_t MaxSavedGameSize = std::size_t(1) << 20;
 // unchanged) nor written over (TProfileWriteError).
 TSaveResult SaveGameFile(const game::TGame &game, const std::string &path);
 void LoadGameFile(game::TGame &game, const std::string &path);
+
+} // namespace storage

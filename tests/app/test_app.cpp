@@ -57,6 +57,7 @@
 #include <memory>
 
 using namespace game;
+using namespace storage;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 
 using namespace game;
+using namespace storage;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+using namespace storage;
+
 namespace {
 
 // Runs action from inside dialog's exec(), once it is the modal window.

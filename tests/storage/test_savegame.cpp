@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace game;
+using namespace storage;
 
 namespace {
 
