@@ -13,7 +13,7 @@
 
 int main(int argc, char **argv)
 {
-    QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
+    QSurfaceFormat::setDefaultFormat(view::TScene::DefaultFormat());
     TApplication app(argc, argv);
 
     // An error while the windows are made (an unreadable language file, say)

@@ -30,7 +30,7 @@ public:
 
 private:
     TfmMain &FWindow;
-    TQtTimer FScrollTimer{game::ScrollPeriod};
-    TQtTimer FGameTimer{game::FirstTurnPeriod};
-    TQtTimer FDeleteTimer{game::DeletePeriod};
+    view::TQtTimer FScrollTimer{game::ScrollPeriod};
+    view::TQtTimer FGameTimer{game::FirstTurnPeriod};
+    view::TQtTimer FDeleteTimer{game::DeletePeriod};
 };

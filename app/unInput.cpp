@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using view::TScene;
+
 using game::SteerByKey;
 using game::TArrowKey;
 using game::TCellRef;

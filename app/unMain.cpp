@@ -39,6 +39,8 @@
 #include <exception>
 #include <stdexcept>
 
+using view::TScene;
+
 using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;

@@ -27,13 +27,15 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TScene;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
 class TInput;
 namespace kv {
 class TkvTranslator;
+}
+namespace view {
+class TScene;
 }
 
 class TfmMain : public QMainWindow, private game::TMoveView {
@@ -79,7 +81,7 @@ private:
     friend class TInput;
     QString AppFolder;
     storage::TAppPaths Paths;
-    TScene *Scene = nullptr;
+    view::TScene *Scene = nullptr;
     kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.
     TInput *Input = nullptr;
@@ -149,7 +151,7 @@ private:
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     // The colour-blind aid's switch (F2), kept in settings.ini.
     QAction *act_symbols = nullptr;
-    TQtTimer FFlashTimer{game::FlashPeriod};
+    view::TQtTimer FFlashTimer{game::FlashPeriod};
     // Made before the game and released after it: the game connects its timers.
     TWindowGameHost FHost{*this};
     std::unique_ptr<game::TGame> FGame;

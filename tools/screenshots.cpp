@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace game;
+using namespace view;
 
 namespace {
 

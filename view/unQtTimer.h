@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+namespace view {
+
 class TQtTimer : public game::TTimer {
 public:
     explicit TQtTimer(int interval);
@@ -20,3 +22,5 @@ private:
     QTimer FTimer;
     int FInterval = 0;
 };
+
+} // namespace view

@@ -30,6 +30,8 @@ class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
+namespace view {
+
 class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
 
@@ -160,3 +162,5 @@ private:
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
 };
+
+} // namespace view

@@ -12,6 +12,8 @@
 
 #include <array>
 
+namespace view {
+
 // Shapes drawn on the faces of a cube when symbols are on (the colour-blind
 // aid); the numbers are the cube shader's.
 enum class TSymbol {
@@ -77,3 +79,5 @@ inline constexpr TStyle Style = {
         {0.0f, 0.0f, 1.0f},      // front
     }},
 };
+
+} // namespace view

@@ -58,6 +58,7 @@
 
 using namespace game;
 using namespace storage;
+using namespace view;
 
 namespace {
 

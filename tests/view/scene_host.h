@@ -13,20 +13,20 @@
 
 class TSceneHost : public game::TGameHost, public game::TMoveView {
 public:
-    TScene *Scene = nullptr;
+    view::TScene *Scene = nullptr;
     game::TMoves *Moves = nullptr;
     game::TPointerSteps Pointer;
-    TQtTimer FlashTimer{game::FlashPeriod};
+    view::TQtTimer FlashTimer{game::FlashPeriod};
     bool UndoEnabled = false;
     std::function<void(int)> OnMessage;
 
-    void Attach(TScene &scene, game::TMoves &moves)
+    void Attach(view::TScene &scene, game::TMoves &moves)
     {
         Scene = &scene;
         Moves = &moves;
-        QObject::connect(&scene, &TScene::hovered,
+        QObject::connect(&scene, &view::TScene::hovered,
                          [this](int x, int y) { game::SteerByPointer(*Moves, Pointer, x, y, Scene->View().Yaw); });
-        QObject::connect(&scene, &TScene::ctrlClicked,
+        QObject::connect(&scene, &view::TScene::ctrlClicked,
                          [this](std::optional<game::TCellRef> cell) { Moves->Press(cell); });
     }
 
@@ -54,7 +54,7 @@ public:
     game::TTimer &DeleteTimer() override { return FDeleteTimer; }
 
 private:
-    TQtTimer FGameTimer{game::FirstTurnPeriod};
-    TQtTimer FScrollTimer{game::ScrollPeriod};
-    TQtTimer FDeleteTimer{game::DeletePeriod};
+    view::TQtTimer FGameTimer{game::FirstTurnPeriod};
+    view::TQtTimer FScrollTimer{game::ScrollPeriod};
+    view::TQtTimer FDeleteTimer{game::DeletePeriod};
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace game;
+using namespace view;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 using namespace game;
+using namespace view;
 
 namespace {
 
