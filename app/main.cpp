@@ -11,9 +11,13 @@
 
 #include <exception>
 
+using app::ShowPlainMessage;
+using app::TApplication;
+using view::TScene;
+
 int main(int argc, char **argv)
 {
-    QSurfaceFormat::setDefaultFormat(view::TScene::DefaultFormat());
+    QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     TApplication app(argc, argv);
 
     // An error while the windows are made (an unreadable language file, say)

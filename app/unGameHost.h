@@ -10,6 +10,8 @@
 
 class TfmMain;
 
+namespace app {
+
 class TWindowGameHost final : public game::TGameHost {
 public:
     explicit TWindowGameHost(TfmMain &window) : FWindow(window) {}
@@ -34,3 +36,5 @@ private:
     view::TQtTimer FGameTimer{game::FirstTurnPeriod};
     view::TQtTimer FDeleteTimer{game::DeletePeriod};
 };
+
+} // namespace app

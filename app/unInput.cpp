@@ -12,14 +12,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-using view::TScene;
-
 using game::SteerByKey;
 using game::TArrowKey;
 using game::TCellRef;
 using game::TGame;
 using game::TMoves;
 using game::TTimer;
+using view::TScene;
+
+namespace app {
 
 namespace {
 
@@ -186,3 +187,5 @@ void TInput::AppendShortcuts()
         FAppended.insert(a, suffix);
     }
 }
+
+} // namespace app

@@ -19,6 +19,8 @@ class QAction;
 class QLabel;
 class TfmMain;
 
+namespace app {
+
 class TInput : public QObject {
     Q_OBJECT
 public:
@@ -51,3 +53,5 @@ private:
     QWidget *FCover = nullptr;
     QHash<QAction *, QString> FAppended;
 };
+
+} // namespace app

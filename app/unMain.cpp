@@ -39,8 +39,18 @@
 #include <exception>
 #include <stdexcept>
 
-using view::TScene;
-
+using app::HelpPage;
+using app::ReachablePosition;
+using app::ShowHelp;
+using app::ShowPlainMessage;
+using app::TFixedVersionInfo;
+using app::TInput;
+using app::VersionText;
+using game::SteerByPointer;
+using game::TCellRef;
+using game::TGame;
+using game::TMoves;
+using game::TMoveView;
 using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;
@@ -49,12 +59,7 @@ using storage::TAppPaths;
 using storage::TSaveResult;
 using storage::TSettings;
 using storage::WriteSettings;
-
-using game::SteerByPointer;
-using game::TCellRef;
-using game::TGame;
-using game::TMoves;
-using game::TMoveView;
+using view::TScene;
 
 namespace {
 

@@ -30,7 +30,9 @@ class QWidget;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
+namespace app {
 class TInput;
+}
 namespace kv {
 class TkvTranslator;
 }
@@ -75,16 +77,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend class TWindowGameHost;
+    friend class app::TWindowGameHost;
     // The window's input controller: it wires keys, clicks and the pause to
     // the window's own commands and parts.
-    friend class TInput;
+    friend class app::TInput;
     QString AppFolder;
     storage::TAppPaths Paths;
     view::TScene *Scene = nullptr;
     kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.
-    TInput *Input = nullptr;
+    app::TInput *Input = nullptr;
 
     // The commands and the window's parts; their object names are the keys of
     // the language files, and tests find them by those names.
@@ -153,7 +155,7 @@ private:
     QAction *act_symbols = nullptr;
     view::TQtTimer FFlashTimer{game::FlashPeriod};
     // Made before the game and released after it: the game connects its timers.
-    TWindowGameHost FHost{*this};
+    app::TWindowGameHost FHost{*this};
     std::unique_ptr<game::TGame> FGame;
     // The player's move: owned here, driven by the scene's pointer signals (or
     // any other input), drawn by the scene from a read-only view.
@@ -164,5 +166,5 @@ private:
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
-    TQtLanguage FQtLanguage;
+    app::TQtLanguage FQtLanguage;
 };

@@ -12,9 +12,9 @@
 // Every "||" in a value becomes CR LF.
 //
 // Usage from the main window:
-//   translator_ = new TkvTranslator(this);
+//   translator_ = new kv::TkvTranslator(this);
 //   translator_->SetDirectory("Language");       // beside the executable
-//   connect(translator_, &TkvTranslator::OnSetLanguage, this, &TfmMain::ShowLevel);
+//   connect(translator_, &kv::TkvTranslator::OnSetLanguage, this, &TfmMain::ShowLevel);
 //   translator_->AddForm(this);                   // then the other forms, in order
 //   ...                                           // end of the constructor:
 //   translator_->Loaded();                        // list languages, activate the first

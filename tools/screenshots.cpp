@@ -33,6 +33,7 @@
 
 using namespace game;
 using namespace view;
+using namespace app;
 
 namespace {
 

@@ -59,6 +59,7 @@
 using namespace game;
 using namespace storage;
 using namespace view;
+using namespace app;
 
 namespace {
 
