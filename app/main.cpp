@@ -11,6 +11,10 @@
 
 #include <exception>
 
+using app::ShowPlainMessage;
+using app::TApplication;
+using view::TScene;
+
 int main(int argc, char **argv)
 {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());

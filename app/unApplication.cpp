@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace app {
+
 void ShowPlainMessage(const QString &text, QWidget *parent)
 {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
@@ -28,3 +30,5 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
     return false;
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace app {
+
 // A modal message with the program's title and one OK button. The text is
 // always plain: it may come from a language file, settings or a saved game, and
 // rich text would make Qt open whatever file an image tag names.
@@ -18,3 +20,5 @@ public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+} // namespace app

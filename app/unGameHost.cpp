@@ -3,6 +3,8 @@
 
 #include "app/unMain.h"
 
+namespace app {
+
 void TWindowGameHost::ShowBoard() { FWindow.ShowBoard(); }
 void TWindowGameHost::ShowDeleteFlash() { FWindow.ShowDeleteFlash(); }
 void TWindowGameHost::HideTargetArrow() { FWindow.HideTargetArrow(); }
@@ -13,3 +15,5 @@ void TWindowGameHost::EnableNext(bool on) { FWindow.EnableNext(on); }
 void TWindowGameHost::EnableUndo(bool on) { FWindow.EnableUndo(on); }
 void TWindowGameHost::ResetView() { FWindow.ResetView(); }
 void TWindowGameHost::FinishGame() { FWindow.FinishGame(); }
+
+} // namespace app

@@ -10,7 +10,9 @@
 
 class TfmMain;
 
-class TWindowGameHost final : public TGameHost {
+namespace app {
+
+class TWindowGameHost final : public game::TGameHost {
 public:
     explicit TWindowGameHost(TfmMain &window) : FWindow(window) {}
 
@@ -24,13 +26,15 @@ public:
     void EnableUndo(bool on) override;
     void ResetView() override;
     void FinishGame() override;
-    TTimer &GameTimer() override { return FGameTimer; }
-    TTimer &ScrollTimer() override { return FScrollTimer; }
-    TTimer &DeleteTimer() override { return FDeleteTimer; }
+    game::TTimer &GameTimer() override { return FGameTimer; }
+    game::TTimer &ScrollTimer() override { return FScrollTimer; }
+    game::TTimer &DeleteTimer() override { return FDeleteTimer; }
 
 private:
     TfmMain &FWindow;
-    TQtTimer FScrollTimer{ScrollPeriod};
-    TQtTimer FGameTimer{FirstTurnPeriod};
-    TQtTimer FDeleteTimer{DeletePeriod};
+    view::TQtTimer FScrollTimer{game::ScrollPeriod};
+    view::TQtTimer FGameTimer{game::FirstTurnPeriod};
+    view::TQtTimer FDeleteTimer{game::DeletePeriod};
 };
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+namespace app {
+
 namespace {
 
 QString PageIfFile(const QString &helpFolder, const QString &language)
@@ -72,3 +74,5 @@ void ShowHelp(QWidget *owner, const QString &page)
     browser->raise();
     browser->activateWindow();
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace app {
+
 // <language>.html in helpFolder, or English.html when the language
 // has no page of its own (or a name that cannot be a file name); empty when
 // neither exists as a regular file.
@@ -16,3 +18,5 @@ QString HelpPage(const QString &helpFolder, const QString &language);
 // take it, shows the page in a help window owned by owner (made on first use,
 // kept and reused).
 void ShowHelp(QWidget *owner, const QString &page);
+
+} // namespace app

@@ -12,6 +12,16 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using game::SteerByKey;
+using game::TArrowKey;
+using game::TCellRef;
+using game::TGame;
+using game::TMoves;
+using game::TTimer;
+using view::TScene;
+
+namespace app {
+
 namespace {
 
 // Laid over the viewer while paused: dark enough that the board cannot be
@@ -66,7 +76,7 @@ TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
 
     connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
     connect(main.Scene, &TScene::clicked, this, &TInput::Press);
-    connect(main.translator, &TkvTranslator::OnSetLanguage, this, &TInput::Retranslate);
+    connect(main.translator, &kv::TkvTranslator::OnSetLanguage, this, &TInput::Retranslate);
     Retranslate();
 }
 
@@ -177,3 +187,5 @@ void TInput::AppendShortcuts()
         FAppended.insert(a, suffix);
     }
 }
+
+} // namespace app

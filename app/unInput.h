@@ -18,13 +18,13 @@
 class QAction;
 class QLabel;
 class TfmMain;
-class TGame;
-class TTimer;
+
+namespace app {
 
 class TInput : public QObject {
     Q_OBJECT
 public:
-    TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer);
+    TInput(TfmMain &main, game::TGame &game, game::TMoves &moves, game::TTimer &flashTimer);
 
     // The pause: turn clock, animations and blink held where they are; the
     // board covered by "Paused"; moves, Next and Undo refused.
@@ -40,16 +40,18 @@ protected:
 private:
     void CreateKeys();
     // A click or Space: the move of the rules; the hint goes at the first move made.
-    void Press(std::optional<TCellRef> cell);
-    void Step(TArrowKey key);
+    void Press(std::optional<game::TCellRef> cell);
+    void Step(game::TArrowKey key);
     // After every translation: the shortcut at the end of each command's tooltip.
     void AppendShortcuts();
     void Retranslate();
 
     TfmMain &FMain;
-    TGame &FGame;
-    TMoves &FMoves;
-    TTimer &FFlash;
+    game::TGame &FGame;
+    game::TMoves &FMoves;
+    game::TTimer &FFlash;
     QWidget *FCover = nullptr;
     QHash<QAction *, QString> FAppended;
 };
+
+} // namespace app

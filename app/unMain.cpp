@@ -39,6 +39,28 @@
 #include <exception>
 #include <stdexcept>
 
+using app::HelpPage;
+using app::ReachablePosition;
+using app::ShowHelp;
+using app::ShowPlainMessage;
+using app::TFixedVersionInfo;
+using app::TInput;
+using app::VersionText;
+using game::SteerByPointer;
+using game::TCellRef;
+using game::TGame;
+using game::TMoves;
+using game::TMoveView;
+using storage::LoadGameFile;
+using storage::ReadSettings;
+using storage::ResolveAppPaths;
+using storage::SaveGameFile;
+using storage::TAppPaths;
+using storage::TSaveResult;
+using storage::TSettings;
+using storage::WriteSettings;
+using view::TScene;
+
 namespace {
 
 QFont PanelFont()
@@ -83,7 +105,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
     setMinimumSize(620, 480);
 
-    translator = new TkvTranslator(this);
+    translator = new kv::TkvTranslator(this);
     translator->setObjectName(QStringLiteral("translator"));
 
     CreateActions();
@@ -116,7 +138,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
     translator->SetBaseFolder(AppFolder);
     translator->SetDirectory(Paths.LanguageFolder);
-    connect(translator, &TkvTranslator::OnSetLanguage, this, [this] {
+    connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
     });

@@ -27,14 +27,20 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TScene;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
+namespace app {
 class TInput;
+}
+namespace kv {
 class TkvTranslator;
+}
+namespace view {
+class TScene;
+}
 
-class TfmMain : public QMainWindow, private TMoveView {
+class TfmMain : public QMainWindow, private game::TMoveView {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -48,8 +54,8 @@ public:
 
     // What the program and its tests may read. The widgets and actions are
     // found by their object names, which the language files use as well.
-    const TGame &Game() const { return *FGame; }
-    TkvTranslator &Translator() const { return *translator; }
+    const game::TGame &Game() const { return *FGame; }
+    kv::TkvTranslator &Translator() const { return *translator; }
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
     // Help page for the current language, the English one where it has none.
@@ -64,23 +70,23 @@ public:
     // For tests and the screenshot tool only: the model and its host, to set
     // up what play would take too long to reach (a fixed seed, a full board,
     // a line in the air, a removal that outlasts a slow dialog).
-    TGame &GameForTesting() { return *FGame; }
-    TGameHost &HostForTesting() { return FHost; }
+    game::TGame &GameForTesting() { return *FGame; }
+    game::TGameHost &HostForTesting() { return FHost; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend class TWindowGameHost;
+    friend class app::TWindowGameHost;
     // The window's input controller: it wires keys, clicks and the pause to
     // the window's own commands and parts.
-    friend class TInput;
+    friend class app::TInput;
     QString AppFolder;
-    TAppPaths Paths;
-    TScene *Scene = nullptr;
-    TkvTranslator *translator = nullptr;
+    storage::TAppPaths Paths;
+    view::TScene *Scene = nullptr;
+    kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.
-    TInput *Input = nullptr;
+    app::TInput *Input = nullptr;
 
     // The commands and the window's parts; their object names are the keys of
     // the language files, and tests find them by those names.
@@ -138,7 +144,7 @@ private:
     // A stored position far off every screen: back onto the primary screen.
     void KeepReachable();
     // TMoveView: the moves report to the scene and, for refusals, to the player.
-    void SetCubeVisible(const TCellRef &cell, bool visible) override;
+    void SetCubeVisible(const game::TCellRef &cell, bool visible) override;
     void ArrowChanged() override;
     void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
@@ -147,18 +153,18 @@ private:
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     // The colour-blind aid's switch (F2), kept in settings.ini.
     QAction *act_symbols = nullptr;
-    TQtTimer FFlashTimer{FlashPeriod};
+    view::TQtTimer FFlashTimer{game::FlashPeriod};
     // Made before the game and released after it: the game connects its timers.
-    TWindowGameHost FHost{*this};
-    std::unique_ptr<TGame> FGame;
+    app::TWindowGameHost FHost{*this};
+    std::unique_ptr<game::TGame> FGame;
     // The player's move: owned here, driven by the scene's pointer signals (or
     // any other input), drawn by the scene from a read-only view.
-    std::unique_ptr<TMoves> FMoves;
-    TPointerSteps FPointer;
+    std::unique_ptr<game::TMoves> FMoves;
+    game::TPointerSteps FPointer;
     TfmSplash *FSplash = nullptr;
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
-    TQtLanguage FQtLanguage;
+    app::TQtLanguage FQtLanguage;
 };

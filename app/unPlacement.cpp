@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace app {
+
 QPoint ReachablePosition(const QRect &frame, int titleHeight, const QList<QRect> &screens, const QRect &primary)
 {
     const QRect title(frame.topLeft(), QSize(frame.width(), std::max(titleHeight, 1)));
@@ -14,3 +16,5 @@ QPoint ReachablePosition(const QRect &frame, int titleHeight, const QList<QRect>
     // A frame larger than the screen keeps its title on it.
     return {std::max(centred.left(), primary.left()), std::max(centred.top(), primary.top())};
 }
+
+} // namespace app

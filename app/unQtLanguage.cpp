@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace app {
+
 TQtLanguage::TQtLanguage() = default;
 
 TQtLanguage::~TQtLanguage()
@@ -30,3 +32,5 @@ void TQtLanguage::Switch(const QString &locale)
     QCoreApplication::installTranslator(translator.get());
     FTranslator = std::move(translator);
 }
+
+} // namespace app

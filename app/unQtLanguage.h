@@ -10,6 +10,8 @@
 
 class QTranslator;
 
+namespace app {
+
 class TQtLanguage {
 public:
     TQtLanguage();
@@ -24,3 +26,5 @@ public:
 private:
     std::unique_ptr<QTranslator> FTranslator;
 };
+
+} // namespace app

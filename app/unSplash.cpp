@@ -8,6 +8,12 @@
 #include <QPushButton>
 #include <QUrl>
 
+using app::MakerMail;
+using app::MakerWebHost;
+using app::TkvURLLabel;
+
+namespace app {
+
 TkvURLLabel::TkvURLLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -90,6 +96,8 @@ void TkvURLLabel::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && isEnabled())
         QDesktopServices::openUrl(QUrl(Target()));
 }
+
+} // namespace app
 
 namespace {
 

@@ -6,6 +6,12 @@
 #include <QDialog>
 #include <QLabel>
 
+namespace app {
+
+// The maker's addresses, shown and opened by the two links.
+inline constexpr const char *MakerWebHost = "www.trilliqube.example.org";
+inline constexpr const char *MakerMail = "games@trilliqube.example.org";
+
 // A label that opens its URL with the desktop's default handler: a mail link
 // when the URL holds "@", a web address otherwise. With Flat set, the text
 // takes ActiveColor while the pointer is over it.
@@ -40,6 +46,8 @@ private:
     QColor FPassiveColor{0, 0, 128};
 };
 
+} // namespace app
+
 class QPushButton;
 
 class TfmSplash : public QDialog {
@@ -48,8 +56,8 @@ public:
     explicit TfmSplash(QWidget *parent = nullptr);
 
     QLabel *Image1;
-    TkvURLLabel *kvURLLabel2; // web site
-    TkvURLLabel *kvURLLabel1; // mail
+    app::TkvURLLabel *kvURLLabel2; // web site
+    app::TkvURLLabel *kvURLLabel1; // mail
     QLabel *Label1;
     QLabel *lb_version;
     QPushButton *btOK;
@@ -57,7 +65,3 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
-
-// The maker's addresses, shown and opened by the two links.
-inline constexpr const char *MakerWebHost = "www.trilliqube.example.org";
-inline constexpr const char *MakerMail = "games@trilliqube.example.org";

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 // Little-endian reads with bounds checks: the file may be anything.
@@ -76,3 +78,5 @@ std::string VersionText(const TFixedVersionInfo &info, const std::string &versio
     return version + " " + std::to_string(info.Major) + "." + std::to_string(info.Minor) + "." +
            std::to_string(info.Release) + " " + " " + build + " " + std::to_string(info.Build);
 }
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace app {
+
 class TFixedVersionInfo {
 public:
     explicit TFixedVersionInfo(const std::string &fileName);
@@ -22,3 +24,5 @@ public:
 // from the active language.
 std::string VersionText(const TFixedVersionInfo &info, const std::string &version = "version",
                         const std::string &build = "build");
+
+} // namespace app

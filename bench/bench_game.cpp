@@ -9,6 +9,8 @@
 
 #include <random>
 
+using namespace game;
+
 namespace {
 
 enum BoardKind { Empty, HalfFull, FullRandom, FullOfLines };

@@ -12,6 +12,9 @@
 #include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
+using namespace game;
+using namespace view;
+
 namespace {
 
 struct TRig {

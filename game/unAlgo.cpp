@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace game {
+
 namespace {
 
 // Every straight line of the box along the 13 axes that can hold a run of 3,
@@ -453,3 +455,5 @@ void TGame::Shutdown()
     FHost.ScrollTimer().Stop();
     FHost.DeleteTimer().Stop();
 }
+
+} // namespace game

@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace game {
+
 // 0x00BBGGRR, as the colours of the settings and saved-game files are written.
 using TColor = std::uint32_t;
 
@@ -254,3 +256,5 @@ private:
 
 // Level reached after a number of ended turns: Turns div 30 + 1, truncating.
 constexpr int LevelForTurns(int turns) { return turns / TurnsPerLevel + 1; }
+
+} // namespace game

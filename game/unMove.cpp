@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace game {
+
 int ColumnHeight(const TBoard &board, int x, int z)
 {
     for (int y = BoardSize; y >= 1; --y)
@@ -211,3 +213,5 @@ void TMoves::HideTargetArrow()
     ArrowVisible = false;
     FView.ArrowChanged();
 }
+
+} // namespace game

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+namespace game {
+
 struct TCellRef {
     int X = 0, Y = 0, Z = 0;
     friend bool operator==(const TCellRef &, const TCellRef &) = default;
@@ -115,3 +117,5 @@ void SteerByKey(TMoves &moves, TArrowKey key, int yaw);
 int ColumnHeight(const TBoard &board, int x, int z);
 // A cube is covered when any cell above it in its column is occupied.
 bool IsCovered(const TBoard &board, const TCellRef &cell);
+
+} // namespace game

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace game {
+
 TSimTimer::TSimTimer(TSimClock &clock, std::string name, int interval)
     : TTimer(interval), FClock(clock.FState), FName(std::move(name))
 {
@@ -136,3 +138,5 @@ std::vector<std::int64_t> TSimHost::TimesOf(const std::string &op) const
             times.push_back(r.time);
     return times;
 }
+
+} // namespace game

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace game {
+
 class TSimTimer;
 
 class TSimClock {
@@ -123,3 +125,5 @@ private:
     TSimTimer FScrollTimer;
     TSimTimer FDeleteTimer;
 };
+
+} // namespace game

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/unTimer.h"
 
+namespace game {
+
 void TTimer::SetEnabled(bool on)
 {
     if (on == FEnabled)
@@ -46,3 +48,5 @@ void TTimer::Rearm()
         Disarm();
     }
 }
+
+} // namespace game

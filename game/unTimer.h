@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace game {
+
 class TTimer {
 public:
     virtual ~TTimer() = default;
@@ -65,3 +67,5 @@ private:
     int FInterval;
     int FLeft = 0; // while paused: time to the next tick once resumed
 };
+
+} // namespace game

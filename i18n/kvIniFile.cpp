@@ -10,6 +10,8 @@
 #include <optional>
 #include <unordered_set>
 
+namespace kv {
+
 namespace {
 
 bool IsBlank(char c)
@@ -79,7 +81,7 @@ int TSectionList::IndexOf(const std::string &name)
     const int start = (LastFound >= 0 && LastFound < count) ? LastFound : 0;
     for (int k = 0; k < count; ++k) {
         const int i = (start + k) % count;
-        if (kv::SameText(Items[size_t(i)].Name, name)) {
+        if (SameText(Items[size_t(i)].Name, name)) {
             LastFound = i;
             return i;
         }
@@ -143,12 +145,12 @@ void TkvIniFile::Load()
     if (!file->open(ReadOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
     // Lines end at CR; a file without any CR (written on Linux) ends them at LF.
-    const char lineEnd = kv::ContainsByte(*file, '\r') ? '\r' : '\n';
+    const char lineEnd = ContainsByte(*file, '\r') ? '\r' : '\n';
     if (!file->seek(0))
         throw EInOutError("Cannot open file " + FileName_.toStdString());
-    kv::TkvLineReader reader(*file);
-    while (!Done_ && !kv::AtEndOfFile(reader))
-        ProcessLine(kv::ReadLine(reader, lineEnd));
+    TkvLineReader reader(*file);
+    while (!Done_ && !AtEndOfFile(reader))
+        ProcessLine(ReadLine(reader, lineEnd));
     RemoveDuplicateSections();
     if (!ReadOnly_)
         File_ = std::move(file);
@@ -165,8 +167,7 @@ void TkvIniFile::ProcessLine(std::string line)
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         // The first section of that name is complete: later ones of the same
         // name are duplicates, which loading drops anyway.
-        if (!OnlySection_.empty() && Current_ >= 0
-            && kv::SameText(Sections_.Items[size_t(Current_)].Name, OnlySection_)) {
+        if (!OnlySection_.empty() && Current_ >= 0 && SameText(Sections_.Items[size_t(Current_)].Name, OnlySection_)) {
             Done_ = true;
             return;
         }
@@ -237,7 +238,7 @@ std::vector<std::string> *TkvIniFile::FindEntry(const std::string &section,
         return &Sections_.Items[size_t(at)].Lines;
     }
     auto &lines = Sections_.Items[size_t(at)].Lines;
-    index = kv::IndexOfName(lines, name);
+    index = IndexOfName(lines, name);
     return &lines;
 }
 
@@ -248,7 +249,7 @@ std::string TkvIniFile::ReadText(const std::string &section, const std::string &
     const auto *lines = FindEntry(section, name, false, index);
     if (!lines || index < 0)
         return def;
-    return kv::TextAfter((*lines)[size_t(index)], '=');
+    return TextAfter((*lines)[size_t(index)], '=');
 }
 
 void TkvIniFile::WriteText(const std::string &section, const std::string &name,
@@ -302,8 +303,7 @@ void TkvIniFile::ReadNames(const std::string &section, std::vector<std::string> 
     if (at < 0)
         return;
     for (const auto &line : Sections_.Items[size_t(at)].Lines)
-        target.push_back(line.find('=') == std::string::npos ? std::string()
-                                                              : kv::TextBefore(line, '='));
+        target.push_back(line.find('=') == std::string::npos ? std::string() : TextBefore(line, '='));
 }
 
 void TkvIniFile::ReadSectionNames(std::vector<std::string> &target)
@@ -319,7 +319,7 @@ void TkvIniFile::ReadPairs(const std::string &section, std::vector<std::string> 
     if (at < 0)
         return;
     for (const auto &line : Sections_.Items[size_t(at)].Lines)
-        kv::SetValueOf(target, kv::TextBefore(line, '='), kv::TextAfter(line, '='));
+        SetValueOf(target, TextBefore(line, '='), TextAfter(line, '='));
 }
 
 void TkvIniFile::EraseSection(const std::string &section)
@@ -362,7 +362,7 @@ void TkvIniFile::Flush()
         return;
     }
     if (!File_) {
-        kv::ForceFolders(QFileInfo(FileName_).path());
+        ForceFolders(QFileInfo(FileName_).path());
         auto file = std::make_unique<QFile>(FileName_);
         // ReadWrite without Truncate: an existing file is opened as it is and
         // cut to size after writing.
@@ -382,7 +382,9 @@ bool TkvIniFile::FlushContent()
     CopyAll(lines);
     bool ok = File_->seek(0);
     for (const auto &line : lines)
-        ok = ok && kv::WriteLine(*File_, line);
+        ok = ok && WriteLine(*File_, line);
     ok = ok && File_->flush();
     return ok && File_->resize(File_->pos());
 }
+
+} // namespace kv

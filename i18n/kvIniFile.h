@@ -23,6 +23,8 @@
 
 class QFile;
 
+namespace kv {
+
 // An input/output fault of the environment, e.g. "Cannot open file <path>".
 class EInOutError : public std::runtime_error {
 public:
@@ -137,3 +139,5 @@ private:
     std::string OnlySection_; // loading stops behind the first section of this name
     bool Done_ = false;       // ... and it has ended
 };
+
+} // namespace kv

@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace kv {
+
 namespace {
 
 TkvTranslator *g_translator = nullptr; // the application's translator
@@ -42,7 +44,7 @@ bool IsForm(const QWidget *w)
 
 QString Caption(const std::string &text)
 {
-    return Text(kv::TextBefore(text, '~'));
+    return Text(TextBefore(text, '~'));
 }
 
 // Qt shows a tooltip that looks like markup as rich text, and rich text opens
@@ -50,7 +52,7 @@ QString Caption(const std::string &text)
 // there hangs the program. Such a hint is escaped and shown as the text it is.
 QString Hint(const std::string &text)
 {
-    const QString hint = Text(kv::TextAfter(text, '~'));
+    const QString hint = Text(TextAfter(text, '~'));
     if (!Qt::mightBeRichText(hint))
         return hint;
     QString escaped = hint.toHtmlEscaped();
@@ -61,7 +63,7 @@ QString Hint(const std::string &text)
 // Item i (from 0) of a list view, page or tab control text.
 std::string Item(const std::string &text, int i)
 {
-    return kv::NthWord(text, i + 1, "|");
+    return NthWord(text, i + 1, "|");
 }
 
 } // namespace
@@ -89,7 +91,7 @@ TkvTranslator::~TkvTranslator()
 void TkvTranslator::SetDirectory(const QString &directory)
 {
     Directory_ = directory;
-    LanguagePath_ = kv::WithTrailingBackslash(kv::ExpandRelativePath(Directory_, BaseFolder_));
+    LanguagePath_ = WithTrailingBackslash(ExpandRelativePath(Directory_, BaseFolder_));
 }
 
 void TkvTranslator::SetBaseFolder(const QString &folder)
@@ -115,11 +117,10 @@ void TkvTranslator::ListLanguages()
 {
     LanguageFiles_.clear();
     LanguageList_.clear();
-    kv::TSearchRecEx rec;
-    kv::TFindGuard guard(rec);
-    for (int found = kv::FindFirst(LanguagePath_ + QStringLiteral("*.lng"), 0,
-                                   kv::faDirectory | kv::faVolumeID, rec);
-         found == 0; found = kv::FindNext(rec)) {
+    TSearchRecEx rec;
+    TFindGuard guard(rec);
+    for (int found = FindFirst(LanguagePath_ + QStringLiteral("*.lng"), 0, faDirectory | faVolumeID, rec);
+         found == 0; found = FindNext(rec)) {
         QString name;
         try {
             // Only as far as the name: the texts are read when the language is chosen.
@@ -182,7 +183,7 @@ std::string TkvTranslator::ReadBytes(const std::string &section, const std::stri
 {
     if (!LanguageFile_)
         return {};
-    return kv::ReplaceAll(LanguageFile_->ReadText(section, name, {}), "||", "\r\n");
+    return ReplaceAll(LanguageFile_->ReadText(section, name, {}), "||", "\r\n");
 }
 
 QString TkvTranslator::ReadTranslation(const QString &section, const QString &name) const
@@ -270,8 +271,8 @@ void TkvTranslator::TranslateComponent(QObject *component)
         // A label's caption is never markup, for the same reason as a hint.
         if (auto *label = qobject_cast<QLabel *>(component))
             label->setTextFormat(Qt::PlainText);
-        kv::SetTextProperty(component, "Caption", Caption(bytes));
-        kv::SetTextProperty(component, "Hint", Hint(bytes));
+        SetTextProperty(component, "Caption", Caption(bytes));
+        SetTextProperty(component, "Hint", Hint(bytes));
     }
 }
 
@@ -286,3 +287,5 @@ bool TkvTranslator::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace kv

@@ -12,9 +12,9 @@
 // Every "||" in a value becomes CR LF.
 //
 // Usage from the main window:
-//   translator_ = new TkvTranslator(this);
+//   translator_ = new kv::TkvTranslator(this);
 //   translator_->SetDirectory("Language");       // beside the executable
-//   connect(translator_, &TkvTranslator::OnSetLanguage, this, &TfmMain::ShowLevel);
+//   connect(translator_, &kv::TkvTranslator::OnSetLanguage, this, &TfmMain::ShowLevel);
 //   translator_->AddForm(this);                   // then the other forms, in order
 //   ...                                           // end of the constructor:
 //   translator_->Loaded();                        // list languages, activate the first
@@ -37,6 +37,8 @@
 #include <string>
 
 class QWidget;
+namespace kv {
+
 class TkvIniFile;
 
 // A call that is not allowed in the object's present state.
@@ -146,3 +148,5 @@ private:
     std::unique_ptr<TkvIniFile> LanguageFile_;
     QList<QPointer<QWidget>> Forms_;
 };
+
+} // namespace kv

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace storage {
+
 namespace {
 
 const QString SettingsName = QStringLiteral("settings.ini");
@@ -75,3 +77,5 @@ bool FolderWritable(const QString &folder)
     const QFileInfo info(folder);
     return info.isDir() && info.isWritable();
 }
+
+} // namespace storage

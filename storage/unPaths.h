@@ -15,6 +15,8 @@
 
 #include <QString>
 
+namespace storage {
+
 // The user's own folders, as the desktop names them.
 struct TUserFolders {
     QString Config;    // settings.ini goes here when the program is not portable
@@ -51,3 +53,5 @@ TAppPaths ResolveAppPaths(const QString &exeFolder);
 QString InstalledDataFolder(const QString &exeFolder);
 
 bool FolderWritable(const QString &folder);
+
+} // namespace storage

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace storage {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -445,3 +447,5 @@ void TProfileFile::Commit()
     // whatever this says, so a failure here is not reported.
     SyncFolder(target.parent_path());
 }
+
+} // namespace storage

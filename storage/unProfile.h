@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace storage {
+
 // A profile file that could not be written; what() is "Unable to write to
 // <path>", followed by the reason in brackets where there is one to tell.
 class TProfileWriteError : public std::runtime_error {
@@ -121,3 +123,5 @@ private:
     bool FTooLarge = false;   // beyond FMaxSize: not read, never written over
     std::size_t FMaxSize;
 };
+
+} // namespace storage

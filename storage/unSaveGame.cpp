@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSaveGame.h"
 
+using game::BoardSize;
+using game::TCell;
+using game::TColor;
+using game::TGame;
+
+namespace storage {
+
 namespace {
 
 constexpr const char *Total = "Total";
@@ -66,3 +73,5 @@ void LoadGameFile(TGame &game, const std::string &path)
         throw TProfileReadError(path, LargerThan(file.MaxSize()));
     LoadGame(game, file);
 }
+
+} // namespace storage

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace storage {
+
 enum class TSaveResult {
     Saved,
     MoveDone, // a cube was moved this turn: saving waits for Next or Undo
@@ -19,12 +21,12 @@ std::string CellKey(int x, int y, int z, bool flag = false);
 
 // Writes the counters and all 216 cells in X, Y, Z order, colour before flag.
 // Writes nothing and returns MoveDone while a move of this turn is pending.
-TSaveResult SaveGame(const TGame &game, TProfileFile &file);
+TSaveResult SaveGame(const game::TGame &game, TProfileFile &file);
 // Reads Turns, Score and the cells (missing or invalid values give Turns 1000,
 // Score 0, colour 0, not occupied), then starts the loaded game: the level
 // follows from Turns, never from the stored Level. Colours are taken as they
 // are, even outside the palette.
-void LoadGame(TGame &game, const TProfileFile &file);
+void LoadGame(game::TGame &game, const TProfileFile &file);
 
 // The game writes about 8 KB. 432 keys with values of the longest length
 // that is read (2047) stay below 1 MiB: a larger file holds more than any
@@ -35,5 +37,7 @@ constexpr std::size_t MaxSavedGameSize = std::size_t(1) << 20;
 // leaving the old file whole). A missing file loads as an empty board. A file
 // larger than MaxSavedGameSize is neither loaded (TProfileReadError, the game
 // unchanged) nor written over (TProfileWriteError).
-TSaveResult SaveGameFile(const TGame &game, const std::string &path);
-void LoadGameFile(TGame &game, const std::string &path);
+TSaveResult SaveGameFile(const game::TGame &game, const std::string &path);
+void LoadGameFile(game::TGame &game, const std::string &path);
+
+} // namespace storage

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSettings.h"
 
+namespace storage {
+
 namespace {
 
 constexpr const char *Language = "Language";
@@ -68,3 +70,5 @@ void WriteSettings(const std::string &path, const TSettings &settings)
     WriteSettings(file, settings);
     file.Commit();
 }
+
+} // namespace storage

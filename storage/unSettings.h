@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace storage {
+
 struct TSettings {
     std::string Language = "English"; // present but empty reads as ""
     int WindowWidth = 540;
@@ -30,3 +32,5 @@ TSettings ReadSettings(const std::string &path);
 void WriteSettings(TProfileFile &file, const TSettings &settings);
 // Commits: throws TProfileWriteError on failure, leaving the old file whole.
 void WriteSettings(const std::string &path, const TSettings &settings);
+
+} // namespace storage

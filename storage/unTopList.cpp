@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace storage {
+
 int InsertResult(TTopList &list, const rec &result)
 {
     // Followed through the swaps: an equal entry may look the same, so the
@@ -27,3 +29,5 @@ int InsertResult(TTopList &list, const rec &result)
     std::move(sortList.begin(), sortList.begin() + TopCount, list.begin());
     return place < TopCount ? static_cast<int>(place) : -1;
 }
+
+} // namespace storage

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace storage {
+
 // One result. A place not yet taken holds an empty name, level 1 and score 0.
 struct rec {
     std::string name;
@@ -24,3 +26,5 @@ using TTopList = std::array<rec, TopCount>;
 // a hand-edited unsorted list comes out fully sorted. Returns the index the
 // result took in the list, or -1 when it was dropped.
 int InsertResult(TTopList &list, const rec &result);
+
+} // namespace storage

@@ -12,6 +12,11 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+using storage::InsertResult;
+using storage::rec;
+using storage::TopCount;
+using storage::TTopList;
+
 namespace {
 
 enum TColumn { colPlayer, colLevel, colScore, colCount };

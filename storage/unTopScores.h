@@ -16,9 +16,9 @@ public:
     explicit TfmTopScores(QWidget *parent = nullptr);
 
     // The kept list; row n of lvScores shows entry n once RewriteRows has run.
-    TTopList TopList;
+    storage::TTopList TopList;
 
-    void SetTopList(const TTopList &list);
+    void SetTopList(const storage::TTopList &list);
     void RewriteRows();
 
     // A game has ended: shows the result and asks for the name (whatever closes

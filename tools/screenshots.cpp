@@ -31,6 +31,10 @@
 #include <cstdio>
 #include <functional>
 
+using namespace game;
+using namespace view;
+using namespace app;
+
 namespace {
 
 constexpr int WaitMs = 60000;

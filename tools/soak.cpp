@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 
+using namespace game;
+
 namespace {
 
 struct TNullView : TMoveView {

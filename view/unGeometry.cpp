@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace view {
+
 int CellIndexAt(float pos)
 {
     return static_cast<int>(std::lround((pos + 0.84) / 0.165 / 2 + 1));
@@ -155,3 +157,5 @@ std::vector<TLitVertex> BuildArrow(int slices)
     AddConeSide(v, slices, -0.2f, 0.1f, -ArrowTipDepth, 0.0f); // head
     return v;
 }
+
+} // namespace view

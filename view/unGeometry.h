@@ -12,6 +12,8 @@
 #include <array>
 #include <vector>
 
+namespace view {
+
 // The scene's positions are single precision; computing in long double first
 // gives the same floats as the cubes' stored positions everywhere.
 inline float CellPos(int n)
@@ -60,3 +62,5 @@ std::vector<TLitVertex> BuildCube();
 // (radius 0.1, closed by a ring 0.05..0.1) to its tip at -0.5.
 constexpr float ArrowTipDepth = 0.5f;
 std::vector<TLitVertex> BuildArrow(int slices = 24);
+
+} // namespace view

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+using game::TTimer;
+
+namespace view {
+
 TQtTimer::TQtTimer(int interval) : TTimer(interval)
 {
     // The animations count ticks: a coarse timer would stretch their pace.
@@ -30,3 +34,5 @@ void TQtTimer::Disarm()
 {
     FTimer.stop();
 }
+
+} // namespace view

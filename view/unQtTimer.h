@@ -7,7 +7,9 @@
 
 #include <QTimer>
 
-class TQtTimer : public TTimer {
+namespace view {
+
+class TQtTimer : public game::TTimer {
 public:
     explicit TQtTimer(int interval);
 
@@ -20,3 +22,5 @@ private:
     QTimer FTimer;
     int FInterval = 0;
 };
+
+} // namespace view

@@ -17,6 +17,22 @@
 #include <cmath>
 #include <limits>
 
+using game::BoardSize;
+using game::CellCount;
+using game::EmptyColor;
+using game::TBoard;
+using game::TCell;
+using game::TCellRef;
+using game::TColor;
+using game::TGame;
+using game::TMoves;
+
+// Q_INIT_RESOURCE declares the resource's initialiser where it stands, and the
+// initialiser is defined at global scope: so it is called from here, outside view.
+static void InitShaderResource() { Q_INIT_RESOURCE(view_shaders); }
+
+namespace view {
+
 namespace {
 
 constexpr float LineWidth = 2.0f; // pixels
@@ -88,7 +104,7 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
       FArrowInst(QOpenGLBuffer::VertexBuffer),
       FMarkerInst(QOpenGLBuffer::VertexBuffer)
 {
-    Q_INIT_RESOURCE(view_shaders);
+    InitShaderResource();
     setObjectName(QStringLiteral("Scene"));
     // Steering needs the moves without a button too.
     setMouseTracking(true);
@@ -663,3 +679,5 @@ std::optional<TCellRef> TScene::PickedCell(QPoint pos)
     const TPickResult hit = Pick(pos);
     return hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt;
 }
+
+} // namespace view

@@ -32,11 +32,13 @@ class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
+namespace view {
+
 class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
 
 public:
-    TScene(const TGame &game, const TMoves &moves, QWidget *parent = nullptr);
+    TScene(const game::TGame &game, const game::TMoves &moves, QWidget *parent = nullptr);
     ~TScene() override;
 
     // Set once in main() before any widget exists: OpenGL 3.3 core, 24-bit
@@ -64,16 +66,22 @@ public:
     void SetSymbols(bool on);
     bool Symbols() const { return FSymbols; }
     // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
-    void SetCubeVisible(const TCellRef &cell, bool visible);
+    void SetCubeVisible(const game::TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
     void ShowArrow();
 
     // What is shown: a cube's visibility and colour (its look by the style table).
-    bool CubeVisible(const TCellRef &cell) const { return FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
-    TColor CubeColor(const TCellRef &cell) const { return FCubeColor[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
+    bool CubeVisible(const game::TCellRef &cell) const
+    {
+        return FCubeVisible[game::TBoard::Index(cell.X, cell.Y, cell.Z)];
+    }
+    game::TColor CubeColor(const game::TCellRef &cell) const
+    {
+        return FCubeColor[game::TBoard::Index(cell.X, cell.Y, cell.Z)];
+    }
     bool ArrowShown() const { return FArrowVisible; }
     // The shown arrow's colour, from its state by the style table.
-    TColor ArrowColor() const;
+    game::TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
     // The target column's mark: shown once both indices name a column, on the
     // floor or on the column's top cube.
@@ -86,7 +94,7 @@ public:
 
     struct TPickResult {
         enum TKind { Nothing, Cube, Wall, Arrow } Kind = Nothing;
-        TCellRef Cell;          // Kind == Cube
+        game::TCellRef Cell;         // Kind == Cube
         TWall WallHit = TWall::Down; // Kind == Wall
     };
     // Nearest drawn object within one pixel of pos (logical pixels); hidden
@@ -99,11 +107,11 @@ signals:
     void hovered(int x, int y);
     // A Ctrl + left press (nothing else held, no double click); cell is the
     // cube under the pointer, if the nearest thing there is a cube.
-    void ctrlClicked(std::optional<TCellRef> cell);
+    void ctrlClicked(std::optional<game::TCellRef> cell);
     // A plain left click: pressed and released without moving past the
     // platform's drag distance (a longer move turns the camera instead); cell
     // as for ctrlClicked, under the press.
-    void clicked(std::optional<TCellRef> cell);
+    void clicked(std::optional<game::TCellRef> cell);
 
 protected:
     void initializeGL() override;
@@ -130,23 +138,23 @@ private:
     // One translucent instance: depth-tested at its opacity, then fainter
     // where something stands in front of it, so it is never lost behind stacks.
     void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                        const QVector3D &scale, TColor color, float alpha, int id, bool pick);
+                        const QVector3D &scale, game::TColor color, float alpha, int id, bool pick);
 
-    std::optional<TCellRef> PickedCell(QPoint pos);
+    std::optional<game::TCellRef> PickedCell(QPoint pos);
 
-    const TGame &FGame;
-    const TMoves &FMoves;
+    const game::TGame &FGame;
+    const game::TMoves &FMoves;
     std::optional<QPoint> FClickAt; // a plain left press that may still be a click
     TViewControl FView;
 
-    std::array<bool, CellCount> FCubeVisible{};
-    std::array<TColor, CellCount> FCubeColor{};
-    std::array<int, CellCount> FCubeSymbol{};
+    std::array<bool, game::CellCount> FCubeVisible{};
+    std::array<game::TColor, game::CellCount> FCubeColor{};
+    std::array<int, game::CellCount> FCubeSymbol{};
     bool FSymbols = false;
     GLuint FSymbolAtlas = 0; // made at the first frame with symbols
     bool FArrowVisible = false;
     int FTargetX = 0, FTargetCellZ = 0;
-    TArrowState FArrowState = TArrowState::Unset;
+    game::TArrowState FArrowState = game::TArrowState::Unset;
     QVector3D FArrowPos;
     bool FCubesDirty = true;
     TVec3 FSortedFor; // the camera the cube instances are ordered for
@@ -165,3 +173,5 @@ private:
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
 };
+
+} // namespace view

@@ -12,6 +12,8 @@
 
 #include <array>
 
+namespace view {
+
 // Shapes drawn on the faces of a cube when symbols are on (the colour-blind
 // aid); the numbers are the cube shader's.
 enum class TSymbol {
@@ -20,20 +22,20 @@ enum class TSymbol {
 constexpr int SymbolCount = 13;
 
 struct TStyle {
-    TColor Background;
+    game::TColor Background;
     // A cube's shown colour by its palette index.
-    std::array<TColor, PaletteSize> Cubes;
+    std::array<game::TColor, game::PaletteSize> Cubes;
     // A cube's symbol by its palette index: colours that look alike to many
     // eyes (navy and blue, maroon and red, teal and aqua, green and lime, olive
     // and yellow) get shapes far apart.
-    std::array<TSymbol, PaletteSize> Symbols;
+    std::array<TSymbol, game::PaletteSize> Symbols;
     // A line about to be removed, in the flash's on phase.
-    TColor Flash;
+    game::TColor Flash;
     // The arrow by TArrowState: unset, free, full; and its opacity.
-    std::array<TColor, 3> Arrow;
+    std::array<game::TColor, 3> Arrow;
     float ArrowAlpha;
     // The target column's mark on the floor or on its top cube, and its opacity.
-    TColor Marker;
+    game::TColor Marker;
     float MarkerAlpha;
     // Opacity of the arrow and the mark where cubes stand in front of them.
     float HiddenAlpha;
@@ -41,32 +43,32 @@ struct TStyle {
     std::array<std::array<float, 3>, WallCount> Walls;
 
     // A colour outside the palette (a hand-edited saved game) shows as itself.
-    constexpr TColor CubeColor(TColor stored) const
+    constexpr game::TColor CubeColor(game::TColor stored) const
     {
-        const int i = PaletteIndex(stored);
+        const int i = game::PaletteIndex(stored);
         return i >= 0 ? Cubes[i] : stored;
     }
     // The symbol's number for a stored colour; -1 outside the palette.
-    constexpr int SymbolOf(TColor stored) const
+    constexpr int SymbolOf(game::TColor stored) const
     {
-        const int i = PaletteIndex(stored);
+        const int i = game::PaletteIndex(stored);
         return i >= 0 ? static_cast<int>(Symbols[i]) : -1;
     }
-    constexpr TColor ArrowColor(TArrowState state) const { return Arrow[static_cast<int>(state)]; }
+    constexpr game::TColor ArrowColor(game::TArrowState state) const { return Arrow[static_cast<int>(state)]; }
     constexpr const std::array<float, 3> &WallColor(TWall wall) const { return Walls[static_cast<int>(wall)]; }
 };
 
 // The game's own look: each palette colour shown as itself on a deep blue.
 inline constexpr TStyle Style = {
     0x00A48300, // red 0, green 131, blue 164
-    Palette,
+    game::Palette,
     {TSymbol::Disc, TSymbol::Diamond, TSymbol::TriangleUp, TSymbol::Square, TSymbol::Plus, TSymbol::Cross,
      TSymbol::FourDots, TSymbol::TwoDots, TSymbol::BarAcross, TSymbol::Ring, TSymbol::Frame, TSymbol::BarUpright,
      TSymbol::TriangleDown}, // red, fuchsia, teal, blue, green, yellow, black, gray, aqua, lime, maroon, olive, navy
-    clWhite,
-    {clSilver, clLime, clRed},
+    game::clWhite,
+    {game::clSilver, game::clLime, game::clRed},
     0.75f,
-    clWhite,
+    game::clWhite,
     0.5f,
     0.3f,
     {{
@@ -77,3 +79,5 @@ inline constexpr TStyle Style = {
         {0.0f, 0.0f, 1.0f},      // front
     }},
 };
+
+} // namespace view

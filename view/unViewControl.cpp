@@ -5,6 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+using game::SideForYaw;
+using game::TSide;
+
+namespace view {
+
 double Length(const TVec3 &v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -83,3 +88,5 @@ TViewControl::TAction TViewControl::MouseMove(TInputSet set, int x, int y)
         return TAction::Steer;
     return TAction::None;
 }
+
+} // namespace view

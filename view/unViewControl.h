@@ -12,6 +12,8 @@
 
 #include <array>
 
+namespace view {
+
 struct TVec3 {
     double x = 0, y = 0, z = 0;
     friend bool operator==(const TVec3 &, const TVec3 &) = default;
@@ -80,3 +82,5 @@ private:
     TVec3 FLight;
     std::array<bool, WallCount> FWalls{true, true, true, true, false};
 };
+
+} // namespace view

@@ -56,6 +56,11 @@
 #include <sys/stat.h>
 #include <memory>
 
+using namespace game;
+using namespace storage;
+using namespace view;
+using namespace app;
+
 namespace {
 
 // A fresh program folder: the language files and help pages beside a settings.ini of the test's choice.
@@ -301,7 +306,7 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
         trqtest::IsA<QMessageBox>());
     p.Start([&] {
         // As a handler of the language switch that fails would.
-        p.main->Translator().OnLangResOffset = [](TkvTranslator &, const QString &, int, int &) {
+        p.main->Translator().OnLangResOffset = [](kv::TkvTranslator &, const QString &, int, int &) {
             throw std::runtime_error("Cannot open file German.lng");
         };
     });

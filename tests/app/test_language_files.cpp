@@ -44,7 +44,7 @@ TEST(LanguageFiles, EveryShippedFileIsCompleteAndReadable)
         EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark hides the first section";
         EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends in CR LF";
 
-        TkvIniFile ini(dir.filePath(name), true);
+        kv::TkvIniFile ini(dir.filePath(name), true);
         for (const auto &key : Required)
             EXPECT_FALSE(ini.ReadText(key[0], key[1], "").empty()) << key[0] << "/" << key[1];
         for (const auto &key : Forbidden)

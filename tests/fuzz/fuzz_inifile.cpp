@@ -44,7 +44,7 @@ std::string Folded(std::string text)
 
 void ExerciseReadOnly(const QString &path)
 {
-    TkvIniFile ini(path, true);
+    kv::TkvIniFile ini(path, true);
     std::vector<std::string> sections;
     ini.ReadSectionNames(sections);
     std::unordered_set<std::string> seen;
@@ -73,7 +73,7 @@ void ExerciseReadOnly(const QString &path)
 }
 
 // Whether a kept entry line would read as a section header once written.
-bool HasHeaderLikeEntry(TkvIniFile &ini)
+bool HasHeaderLikeEntry(kv::TkvIniFile &ini)
 {
     std::vector<std::string> all;
     ini.CopyAll(all);
@@ -92,7 +92,7 @@ void ExerciseReadWrite(const QString &source, const QString &copy)
     Check(QFile::copy(source, copy));
     bool ownSection = true;
     {
-        TkvIniFile ini(copy, false);
+        kv::TkvIniFile ini(copy, false);
         std::vector<std::string> sections;
         ini.ReadSectionNames(sections);
         for (const auto &section : sections)
@@ -115,7 +115,7 @@ void ExerciseReadWrite(const QString &source, const QString &copy)
     // again) could move our entry, so such files are not checked.
     if (!ownSection)
         return;
-    TkvIniFile again(copy, true);
+    kv::TkvIniFile again(copy, true);
     Check(again.ReadText("FuzzSection", "FuzzKey", "") == "written");
     Check(again.ReadNumber("FuzzSection", "FuzzNumber", 0) == -123);
 }

@@ -70,10 +70,10 @@ struct TWatch {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static TkvTranslator translator;
+    static kv::TkvTranslator translator;
     static TWatch watch;
     static bool connected = [] {
-        QObject::connect(&translator, &TkvTranslator::OnSetLanguage, [](const QString &lang, int index) {
+        QObject::connect(&translator, &kv::TkvTranslator::OnSetLanguage, [](const QString &lang, int index) {
             ++watch.fired;
             watch.lang = lang;
             watch.index = index;
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(f.write(parts[i].data(), qint64(parts[i].size())) == qint64(parts[i].size()));
         }
         if (name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
-            files.push_back({path, Utf8(TkvIniFile(path, true).ReadText("Strings", "LanguageName", {}))});
+            files.push_back({path, Utf8(kv::TkvIniFile(path, true).ReadText("Strings", "LanguageName", {}))});
     }
     std::sort(files.begin(), files.end(), [](const TFile &a, const TFile &b) {
         return QFileInfo(a.path).fileName() < QFileInfo(b.path).fileName();
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto served = std::find_if(files.begin(), files.end(), [&](const TFile &f) {
             return f.name.compare(name, Qt::CaseInsensitive) == 0;
         });
-        TkvIniFile source(served->path, true);
+        kv::TkvIniFile source(served->path, true);
         for (int n = 0; n < 4; ++n)
             Check(translator.GetString(n) == Utf8(Crlf(source.ReadText("Strings", std::to_string(n), {}))));
     }

@@ -12,6 +12,8 @@
 #include <strings.h>
 #include <string>
 
+using namespace storage;
+
 namespace {
 
 const char *const Sections[] = {"Total", "Cells", "Top", "System", "Language", "S", "a", ""};

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 
+using namespace game;
+using namespace storage;
+
 namespace {
 
 std::string Folder()

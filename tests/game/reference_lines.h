@@ -6,23 +6,23 @@
 
 #include "game/unAlgo.h"
 
-inline TLinesResult ReferenceFindLines(TBoard &b)
+inline game::TLinesResult ReferenceFindLines(game::TBoard &b)
 {
-    TLinesResult r;
-    for (TCell &c : b.Cells)
+    game::TLinesResult r;
+    for (game::TCell &c : b.Cells)
         c.Selected = c.LineMark = c.DeleteMark = false;
     for (int x = 1; x <= 6; ++x)
         for (int y = 1; y <= 6; ++y)
             for (int z = 1; z <= 6; ++z) {
                 if (!b(x, y, z).Occupied)
                     continue;
-                const TColor color = b(x, y, z).Color;
+                const game::TColor color = b(x, y, z).Color;
                 for (int dx = -1; dx <= 1; ++dx)
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dz = -1; dz <= 1; ++dz) {
                             if (dx == 0 && dy == 0 && dz == 0)
                                 continue;
-                            for (TCell &c : b.Cells)
+                            for (game::TCell &c : b.Cells)
                                 c.LineMark = false;
                             b(x, y, z).LineMark = true;
                             int n = 1;
@@ -31,7 +31,7 @@ inline TLinesResult ReferenceFindLines(TBoard &b)
                                 const auto step = [&](bool &alive, int sx, int sy, int sz) {
                                     if (!alive)
                                         return;
-                                    if (TBoard::Inside(sx, sy, sz) && b(sx, sy, sz).Occupied &&
+                                    if (game::TBoard::Inside(sx, sy, sz) && b(sx, sy, sz).Occupied &&
                                         b(sx, sy, sz).Color == color) {
                                         b(sx, sy, sz).LineMark = true;
                                         ++n;
@@ -43,7 +43,7 @@ inline TLinesResult ReferenceFindLines(TBoard &b)
                                 step(bwd, x - k * dx, y - k * dy, z - k * dz);
                             }
                             if (n >= 3)
-                                for (TCell &c : b.Cells)
+                                for (game::TCell &c : b.Cells)
                                     if (c.LineMark) {
                                         c.LineMark = false;
                                         c.DeleteMark = true;
@@ -51,7 +51,7 @@ inline TLinesResult ReferenceFindLines(TBoard &b)
                                     }
                         }
             }
-    for (const TCell &c : b.Cells)
+    for (const game::TCell &c : b.Cells)
         r.count += c.DeleteMark ? 1 : 0;
     return r;
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 struct TRecordingView : TMoveView {

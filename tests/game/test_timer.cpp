@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using TScript = std::vector<std::pair<std::int64_t, std::function<void(TSimTimer &)>>>;

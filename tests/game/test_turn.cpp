@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 void Put(TBoard &b, int x, int y, int z, TColor c)

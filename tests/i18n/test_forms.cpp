@@ -134,7 +134,7 @@ protected:
     }
 
     TempFolder tmp_;
-    TkvTranslator translator_;
+    kv::TkvTranslator translator_;
     TfmTest form_;
 };
 
@@ -226,7 +226,7 @@ TEST_F(FormsTest, WithoutActiveFileEverythingKeepsItsText)
 TEST_F(FormsTest, HandlerCanChangeTextOrKeepAWindowWhole)
 {
     translator_.SetLanguage("English");
-    translator_.OnUpdateComponentLanguage = [](TkvTranslator &, QObject *c, QString &text, bool &handled) {
+    translator_.OnUpdateComponentLanguage = [](kv::TkvTranslator &, QObject *c, QString &text, bool &handled) {
         if (c->objectName() == "lbTime")
             text = "from handler~tip";
         handled = c->inherits("QMainWindow");
@@ -271,11 +271,11 @@ TEST_F(FormsTest, SetLanguageTranslatesRegisteredFormsInOrderBeforeTheEvent)
     translator_.AddForm(&form_);
     translator_.AddForm(&other);
     QStringList order;
-    translator_.OnUpdateComponentLanguage = [&](TkvTranslator &, QObject *c, QString &, bool &) {
+    translator_.OnUpdateComponentLanguage = [&](kv::TkvTranslator &, QObject *c, QString &, bool &) {
         if (c->inherits("QMainWindow") || c->inherits("QDialog"))
             order << c->metaObject()->className();
     };
-    QObject::connect(&translator_, &TkvTranslator::OnSetLanguage,
+    QObject::connect(&translator_, &kv::TkvTranslator::OnSetLanguage,
                      [&](const QString &lang, int) { order << "event " + lang + " " + form_.windowTitle(); });
     translator_.SetLanguage("English");
     EXPECT_EQ(order, (QStringList{"TfmTest", "TfmOther", "event English Main title"}));
@@ -287,7 +287,7 @@ TEST_F(FormsTest, WatcherTranslatesAWindowEveryTimeItIsShown)
     translator_.SetLanguage("English");
     TfmOther other;
     QString stateWhenTranslated;
-    translator_.OnUpdateComponentLanguage = [&](TkvTranslator &, QObject *c, QString &, bool &) {
+    translator_.OnUpdateComponentLanguage = [&](kv::TkvTranslator &, QObject *c, QString &, bool &) {
         if (c == &other)
             stateWhenTranslated = other.windowHandle()->isExposed() ? "exposed" : "not exposed";
     };
@@ -309,7 +309,7 @@ TEST(FormsWatcher, StopsWithTheTranslator)
     WriteBytes(tmp.Path("en.lng"), kEnglish);
     TfmOther other;
     {
-        TkvTranslator translator;
+        kv::TkvTranslator translator;
         translator.SetDirectory(tmp.Root());
         translator.Loaded();
     }

@@ -32,10 +32,10 @@ std::string Key(size_t i)
 class IniFileTest : public ::testing::Test {
 protected:
     // Loads content read-only with all parse options on.
-    std::unique_ptr<TkvIniFile> Load(const std::string &content)
+    std::unique_ptr<kv::TkvIniFile> Load(const std::string &content)
     {
         WriteBytes(path_, content);
-        return std::make_unique<TkvIniFile>(path_, true);
+        return std::make_unique<kv::TkvIniFile>(path_, true);
     }
 
     TempFolder tmp_;
@@ -101,7 +101,7 @@ TEST_F(IniFileTest, SectionNamesAfterLoading)
 TEST_F(IniFileTest, OptionsOffKeepLinesAsTheyStand)
 {
     WriteBytes(path_, "[S]\r\n;c\r\n\x1A\r\n k = \"v\" \r\nplain\r\n");
-    TkvIniFile ini(path_, true, false, false, false, false, false);
+    kv::TkvIniFile ini(path_, true, false, false, false, false, false);
     Lines lines;
     ini.CopyAll(lines);
     // Code 26 alone is always an empty line; everything else is kept.
@@ -162,7 +162,7 @@ TEST_F(IniFileTest, ReadNamesAndPairsAppendToTarget)
 TEST_F(IniFileTest, MissingFileIsEmptyAndNotCreated)
 {
     {
-        TkvIniFile ini(path_, false);
+        kv::TkvIniFile ini(path_, false);
         EXPECT_EQ(ini.ReadText("S", "k", kDefault), kDefault);
     }
     EXPECT_FALSE(QFile::exists(path_));
@@ -177,7 +177,7 @@ TEST_F(IniFileTest, FolderOrPipeIsNoFile)
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     for (const QString &name : {folder, pipe})
         for (bool readOnly : {true, false}) {
-            TkvIniFile ini(name, readOnly);
+            kv::TkvIniFile ini(name, readOnly);
             EXPECT_EQ(ini.ReadText("S", "k", kDefault), kDefault);
         }
 }
@@ -191,8 +191,8 @@ TEST_F(IniFileTest, FileThatCannotBeReadThrowsWithPath)
     ASSERT_TRUE(QFile::setPermissions(path_, QFile::WriteOwner));
     const auto result = RunAsOrdinaryUser(tmp_.Root().toLocal8Bit().constData(), [&] {
         try {
-            TkvIniFile ini(path_, true);
-        } catch (const EInOutError &e) {
+            kv::TkvIniFile ini(path_, true);
+        } catch (const kv::EInOutError &e) {
             return std::string(e.what()) == "Cannot open file " + path_.toStdString() ? 0 : 2;
         }
         return 1;
@@ -206,16 +206,16 @@ TEST_F(IniFileTest, FileBeyondTheSizeLimitIsRefusedUnread)
 {
     const std::string head = "[S]\r\nk=v\r\n;";
     WriteBytes(path_, head);
-    ASSERT_TRUE(QFile::resize(path_, TkvIniFile::MaxFileSize));
-    EXPECT_EQ(TkvIniFile(path_, true).ReadText("S", "k", kDefault), "v");
+    ASSERT_TRUE(QFile::resize(path_, kv::TkvIniFile::MaxFileSize));
+    EXPECT_EQ(kv::TkvIniFile(path_, true).ReadText("S", "k", kDefault), "v");
     // One byte more; and a sparse 10 GiB file, refused without being read.
-    for (const qint64 size : {TkvIniFile::MaxFileSize + 1, qint64(10) << 30}) {
+    for (const qint64 size : {kv::TkvIniFile::MaxFileSize + 1, qint64(10) << 30}) {
         ASSERT_TRUE(QFile::resize(path_, size));
         for (bool readOnly : {true, false}) {
             try {
-                TkvIniFile ini(path_, readOnly);
+                kv::TkvIniFile ini(path_, readOnly);
                 ADD_FAILURE() << "read " << size;
-            } catch (const EInOutError &e) {
+            } catch (const kv::EInOutError &e) {
                 EXPECT_EQ(std::string(e.what()), "Cannot open file " + path_.toStdString() + " (larger than 4 MiB)");
             }
         }
@@ -226,13 +226,13 @@ TEST_F(IniFileTest, FileBeyondTheSizeLimitIsRefusedUnread)
 TEST_F(IniFileTest, OnlySectionStopsBehindItsFirstSection)
 {
     WriteBytes(path_, "[A]\r\na=1\r\n[strings]\r\nName=first\r\n[B]\r\nb=2\r\n[Strings]\r\nName=late\r\n");
-    TkvIniFile ini(path_, TkvIniFile::OnlySection{"Strings"});
+    kv::TkvIniFile ini(path_, kv::TkvIniFile::OnlySection{"Strings"});
     EXPECT_EQ(ini.ReadText("Strings", "Name", kDefault), "first");
     Lines names;
     ini.ReadSectionNames(names);
     EXPECT_EQ(names, (Lines{"A", "strings"}));
     // Without such a section the whole file is read.
-    TkvIniFile whole(path_, TkvIniFile::OnlySection{"None"});
+    kv::TkvIniFile whole(path_, kv::TkvIniFile::OnlySection{"None"});
     whole.ReadSectionNames(names);
     EXPECT_EQ(names, (Lines{"A", "strings", "B"}));
 }
@@ -242,7 +242,7 @@ TEST_F(IniFileTest, FlushWritesCrLfContentAndCutsOffOldTail)
     const std::string old = "[Keep]\r\na=1\r\n[Gone]\r\nb=2\r\n; a long comment that makes the old file longer\r\n";
     WriteBytes(path_, old);
     {
-        TkvIniFile ini(path_, false);
+        kv::TkvIniFile ini(path_, false);
         ini.EraseSection("gone");
         ini.WriteText("Keep", "A", "1"); // differs from "a=1" only in case: replaced
         ini.WriteNumber("New", "n", -12);
@@ -260,21 +260,21 @@ TEST_F(IniFileTest, FailedFlushIsReportedAndKeepsModified)
     // file size limit stops the write after 64 bytes).
     WriteBytes(tmp_.Path("plain"), "a file");
     const QString underAFile = tmp_.Path("plain/new.ini");
-    const auto fill = [](TkvIniFile &ini) { ini.WriteText("S", "k", std::string(200, 'v')); };
+    const auto fill = [](kv::TkvIniFile &ini) { ini.WriteText("S", "k", std::string(200, 'v')); };
     {
-        TkvIniFile ini(underAFile, false);
+        kv::TkvIniFile ini(underAFile, false);
         fill(ini);
-        EXPECT_THROW(ini.Flush(), EInOutError);
+        EXPECT_THROW(ini.Flush(), kv::EInOutError);
         EXPECT_TRUE(ini.Modified());
     }
     WriteBytes(path_, "[S]\r\nk=old\r\n");
-    TkvIniFile ini(path_, false);
+    kv::TkvIniFile ini(path_, false);
     fill(ini);
     try {
         const TFileSizeLimit full(64);
         ini.Flush();
         ADD_FAILURE() << "no error";
-    } catch (const EInOutError &e) {
+    } catch (const kv::EInOutError &e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.toStdString());
     }
     EXPECT_TRUE(ini.Modified());
@@ -287,7 +287,7 @@ TEST_F(IniFileTest, WriteTextChangesOnlyWhatDiffers)
 {
     WriteBytes(path_, "[S]\r\nk=v\r\n[s]\r\nk=dup\r\n");
     {
-        TkvIniFile ini(path_, false);
+        kv::TkvIniFile ini(path_, false);
         ini.WriteText("S", "k", "v"); // identical line
         EXPECT_FALSE(ini.Modified());
     }
@@ -297,7 +297,7 @@ TEST_F(IniFileTest, WriteTextChangesOnlyWhatDiffers)
 
 TEST_F(IniFileTest, WriteTextWithEmptyNameErasesOrFlushes)
 {
-    TkvIniFile ini(tmp_.Path("sub/dir/new.ini"), false);
+    kv::TkvIniFile ini(tmp_.Path("sub/dir/new.ini"), false);
     ini.WriteText("A", "k", "1");
     ini.WriteText("B", "k", "2");
     ini.WriteText("A", "", "ignored");
@@ -356,9 +356,9 @@ TEST_F(IniFileTest, LinesAcrossReadBufferBoundariesReadWhole)
 namespace {
 // Answers every text lookup itself and records every write: the number and
 // flag operations must go through these two.
-class TRecordingIni : public TkvIniFile {
+class TRecordingIni : public kv::TkvIniFile {
 public:
-    using TkvIniFile::TkvIniFile;
+    using kv::TkvIniFile::TkvIniFile;
     std::string ReadText(const std::string &, const std::string &, const std::string &) override
     {
         return "0x10";

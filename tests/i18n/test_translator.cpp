@@ -29,10 +29,8 @@ protected:
         EXPECT_TRUE(QDir(tmp_.Root()).mkdir("Language"));
         translator_.SetBaseFolder(tmp_.Root());
         translator_.SetDirectory("Language");
-        QObject::connect(&translator_, &TkvTranslator::OnSetLanguage,
-                         [this](const QString &lang, int index) {
-                             events_ << lang + "@" + QString::number(index);
-                         });
+        QObject::connect(&translator_, &kv::TkvTranslator::OnSetLanguage,
+                         [this](const QString &lang, int index) { events_ << lang + "@" + QString::number(index); });
     }
     void Add(const QString &file, const std::string &content)
     {
@@ -40,7 +38,7 @@ protected:
     }
 
     TempFolder tmp_;
-    TkvTranslator translator_;
+    kv::TkvTranslator translator_;
     QStringList events_;
 };
 
@@ -174,7 +172,7 @@ TEST_F(TranslatorTest, FileThatCannotBeReadLeavesTheActiveLanguage)
             try {
                 switchToBeta();
                 return 1;
-            } catch (const EInOutError &) {
+            } catch (const kv::EInOutError &) {
             }
         const bool kept = translator_.CurrentLanguage() == "Alpha" && translator_.LanguageIndex() == 0
                           && translator_.GetString(1) == "one" && events_ == QStringList{"Alpha@0"};
@@ -199,7 +197,7 @@ TEST_F(TranslatorTest, LangResOffsetIsResetAndOfferedAtEverySwitch)
 {
     Add("en.lng", LanguageFile("English"));
     QStringList calls;
-    translator_.OnLangResOffset = [&](TkvTranslator &, const QString &lang, int index, int &offset) {
+    translator_.OnLangResOffset = [&](kv::TkvTranslator &, const QString &lang, int index, int &offset) {
         calls << lang + "@" + QString::number(index) + "+" + QString::number(offset);
         offset = 100;
     };
@@ -212,15 +210,15 @@ TEST_F(TranslatorTest, LangResOffsetIsResetAndOfferedAtEverySwitch)
 TEST_F(TranslatorTest, OnlyOneTranslatorAtATime)
 {
     try {
-        TkvTranslator second;
+        kv::TkvTranslator second;
         ADD_FAILURE() << "second translator made";
-    } catch (const EInvalidOperation &e) {
+    } catch (const kv::EInvalidOperation &e) {
         EXPECT_STREQ(e.what(), "Only one instance of TkvLanguage is allowed");
     }
 }
 
 TEST(TranslatorLifetime, ANewTranslatorMayFollowADestroyedOne)
 {
-    { TkvTranslator first; }
-    EXPECT_NO_THROW({ TkvTranslator second; });
+    { kv::TkvTranslator first; }
+    EXPECT_NO_THROW({ kv::TkvTranslator second; });
 }

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace storage;
+
 namespace {
 
 void Say(const std::string &line)

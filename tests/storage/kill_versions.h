@@ -11,14 +11,14 @@
 
 #include <string>
 
-inline TSettings SettingsVersion(int n)
+inline storage::TSettings SettingsVersion(int n)
 {
-    TSettings s;
+    storage::TSettings s;
     s.Language = std::string(1, 'v').append(std::to_string(n)); // (append: g++ 12 warns falsely on "v" + to_string)
     s.WindowWidth = 600 + n % 97;
     s.WindowLeft = n;
-    for (int i = 0; i < TopCount; ++i) {
-        rec &entry = s.Top[static_cast<std::size_t>(i)];
+    for (int i = 0; i < storage::TopCount; ++i) {
+        storage::rec &entry = s.Top[static_cast<std::size_t>(i)];
         entry.name = std::string(static_cast<std::size_t>((n * 7 + i) % 40), static_cast<char>('a' + i));
         entry.level = 1 + (n + i) % 30;
         entry.score = n * 100 + i;
@@ -28,25 +28,25 @@ inline TSettings SettingsVersion(int n)
 
 inline void WriteGameVersion(int n, const std::string &path)
 {
-    TSimHost host;
-    TGame game(host);
+    game::TSimHost host;
+    game::TGame game(host);
     game.Turns = n;
     game.Score = n * 13;
-    for (int i = 0; i < CellCount; ++i) {
-        game.Board.Cells[static_cast<std::size_t>(i)].Color = static_cast<TColor>((n * 977 + i * 31) % 100000);
+    for (int i = 0; i < game::CellCount; ++i) {
+        game.Board.Cells[static_cast<std::size_t>(i)].Color = static_cast<game::TColor>((n * 977 + i * 31) % 100000);
         game.Board.Cells[static_cast<std::size_t>(i)].Occupied = (n + i) % 3 == 0;
     }
-    SaveGameFile(game, path);
+    storage::SaveGameFile(game, path);
 }
 
 // The version a file holds; 0 for none.
 inline int SettingsVersionOf(const std::string &path)
 {
-    const std::string language = ReadSettings(path).Language;
+    const std::string language = storage::ReadSettings(path).Language;
     return language.starts_with('v') ? std::stoi(language.substr(1)) : 0;
 }
 
 inline int GameVersionOf(const std::string &path)
 {
-    return TProfileFile(path).ReadInteger("Total", "Turns", 0);
+    return storage::TProfileFile(path).ReadInteger("Total", "Turns", 0);
 }

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace storage;
+
 namespace {
 
 std::vector<std::string> g_calls;

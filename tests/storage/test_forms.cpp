@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+using namespace storage;
+
 namespace {
 
 // Runs action from inside dialog's exec(), once it is the modal window.
@@ -176,7 +178,7 @@ TEST(GameOver, ResultShownInTheActiveLanguage)
 {
     TfmEdName nameDialog;
     TfmTopScores top;
-    TkvTranslator translator;
+    kv::TkvTranslator translator;
     translator.SetBaseFolder(QStringLiteral(TRQ_SOURCE_DIR));
     translator.SetDirectory(QStringLiteral("Language"));
     translator.AddForm(&nameDialog);

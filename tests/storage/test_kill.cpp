@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace storage;
+
 namespace {
 
 unsigned FromEnvironment(const char *name, unsigned fallback)

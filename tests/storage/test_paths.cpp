@@ -14,6 +14,8 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace storage;
+
 namespace {
 
 // A prefix with the program's folder, the installed data folder and the

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+using namespace storage;
+
 namespace {
 
 class SavedGame : public ::testing::Test {

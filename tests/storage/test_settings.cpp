@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace storage;
+
 namespace {
 
 class Settings : public ::testing::Test {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace storage;
+
 namespace {
 
 TTopList Scores(std::initializer_list<int> scores)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/boards.h"
 
+using namespace game;
+
 namespace trqtest {
 
 void FillWithoutLines(TBoard &board)

@@ -8,9 +8,9 @@ namespace trqtest {
 
 // Every cell occupied, colours chosen so that no three in a row match along
 // any axis: the next drop finds no free top cell and nothing is removed.
-void FillWithoutLines(TBoard &board);
+void FillWithoutLines(game::TBoard &board);
 
 // No cube stands above an empty cell: every fall has ended.
-bool Settled(const TBoard &board);
+bool Settled(const game::TBoard &board);
 
 } // namespace trqtest

@@ -11,22 +11,23 @@
 
 #include <functional>
 
-class TSceneHost : public TGameHost, public TMoveView {
+class TSceneHost : public game::TGameHost, public game::TMoveView {
 public:
-    TScene *Scene = nullptr;
-    TMoves *Moves = nullptr;
-    TPointerSteps Pointer;
-    TQtTimer FlashTimer{FlashPeriod};
+    view::TScene *Scene = nullptr;
+    game::TMoves *Moves = nullptr;
+    game::TPointerSteps Pointer;
+    view::TQtTimer FlashTimer{game::FlashPeriod};
     bool UndoEnabled = false;
     std::function<void(int)> OnMessage;
 
-    void Attach(TScene &scene, TMoves &moves)
+    void Attach(view::TScene &scene, game::TMoves &moves)
     {
         Scene = &scene;
         Moves = &moves;
-        QObject::connect(&scene, &TScene::hovered,
-                         [this](int x, int y) { SteerByPointer(*Moves, Pointer, x, y, Scene->View().Yaw); });
-        QObject::connect(&scene, &TScene::ctrlClicked, [this](std::optional<TCellRef> cell) { Moves->Press(cell); });
+        QObject::connect(&scene, &view::TScene::hovered,
+                         [this](int x, int y) { game::SteerByPointer(*Moves, Pointer, x, y, Scene->View().Yaw); });
+        QObject::connect(&scene, &view::TScene::ctrlClicked,
+                         [this](std::optional<game::TCellRef> cell) { Moves->Press(cell); });
     }
 
     void ShowBoard() override { Scene->ShowBoard(); }
@@ -40,7 +41,7 @@ public:
     void ResetView() override { Scene->ResetView(); }
     void FinishGame() override {}
 
-    void SetCubeVisible(const TCellRef &cell, bool visible) override { Scene->SetCubeVisible(cell, visible); }
+    void SetCubeVisible(const game::TCellRef &cell, bool visible) override { Scene->SetCubeVisible(cell, visible); }
     void ArrowChanged() override { Scene->ShowArrow(); }
     void ShowMessage(int textNumber) override
     {
@@ -48,12 +49,12 @@ public:
             OnMessage(textNumber);
     }
 
-    TTimer &GameTimer() override { return FGameTimer; }
-    TTimer &ScrollTimer() override { return FScrollTimer; }
-    TTimer &DeleteTimer() override { return FDeleteTimer; }
+    game::TTimer &GameTimer() override { return FGameTimer; }
+    game::TTimer &ScrollTimer() override { return FScrollTimer; }
+    game::TTimer &DeleteTimer() override { return FDeleteTimer; }
 
 private:
-    TQtTimer FGameTimer{FirstTurnPeriod};
-    TQtTimer FScrollTimer{ScrollPeriod};
-    TQtTimer FDeleteTimer{DeletePeriod};
+    view::TQtTimer FGameTimer{game::FirstTurnPeriod};
+    view::TQtTimer FScrollTimer{game::ScrollPeriod};
+    view::TQtTimer FDeleteTimer{game::DeletePeriod};
 };

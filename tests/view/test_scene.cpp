@@ -18,6 +18,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace game;
+using namespace view;
+
 namespace {
 
 struct TRgb {

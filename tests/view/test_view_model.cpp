@@ -10,6 +10,9 @@
 #include <cmath>
 #include <numbers>
 
+using namespace game;
+using namespace view;
+
 namespace {
 
 constexpr double Deg = std::numbers::pi / 180;

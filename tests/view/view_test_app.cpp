@@ -4,6 +4,8 @@
 #include "tests/support/qt_test_main.h"
 #include "view/unScene.h"
 
+using namespace view;
+
 static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     return std::make_unique<QApplication>(argc, argv);
