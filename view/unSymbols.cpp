@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace view {
+
 namespace {
 
 struct TPoint {
@@ -70,3 +72,5 @@ std::vector<std::uint8_t> BuildSymbolAtlas()
             }
     return atlas;
 }
+
+} // namespace view

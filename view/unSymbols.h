@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace view {
+
 // Signed distance from (x, y) to the symbol on a face spanning -1..1 (negative
 // inside), y pointing up the face.
 float SymbolDistance(TSymbol symbol, float x, float y);
@@ -18,3 +20,5 @@ float SymbolDistance(TSymbol symbol, float x, float y);
 // y = -1 upwards. A byte b stands for the distance 0.5 - b / 255.
 constexpr int SymbolAtlasSize = 64;
 std::vector<std::uint8_t> BuildSymbolAtlas();
+
+} // namespace view
