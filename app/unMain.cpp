@@ -94,8 +94,8 @@ const QColor PanelColor(0, 131, 164);
 } // namespace
 
 TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
-    : QMainWindow(parent), AppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
-      Paths(appFolder.isEmpty() ? ResolveAppPaths(AppFolder) : TAppPaths::InFolder(appFolder))
+    : QMainWindow(parent), FAppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
+      FPaths(appFolder.isEmpty() ? ResolveAppPaths(FAppFolder) : TAppPaths::InFolder(appFolder))
 {
     // FormCreate: the generator is seeded by TGame's construction; then the scene.
     FGame = std::make_unique<TGame>(FHost);
@@ -124,7 +124,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setCentralWidget(central);
     connect(Scene, &TScene::hovered, this,
             [this](int x, int y) { SteerByPointer(*FMoves, FPointer, x, y, Scene->View().Yaw); });
-    Input = new TInput(*this, *FGame, *FMoves, FFlashTimer);
+    FInput = new TInput(*this, *FGame, *FMoves, FFlashTimer);
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -136,8 +136,8 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     // beyond it the box grows.
     Scene->SetGrowFrom(QSize(minimumWidth() - Panel1->width(), minimumHeight() - ToolBar1->sizeHint().height()));
 
-    translator->SetBaseFolder(AppFolder);
-    translator->SetDirectory(Paths.LanguageFolder);
+    translator->SetBaseFolder(FAppFolder);
+    translator->SetDirectory(FPaths.LanguageFolder);
     connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
@@ -150,8 +150,8 @@ TfmMain::~TfmMain()
 {
     // The input controller filters this window's events: it goes first, so
     // that the events of the window's own teardown never reach it.
-    delete Input;
-    Input = nullptr;
+    delete FInput;
+    FInput = nullptr;
     FGame->Shutdown();
 }
 
@@ -307,7 +307,7 @@ void TfmMain::CreatePanel()
 
 QString TfmMain::SettingsPath() const
 {
-    return Paths.SettingsFile;
+    return FPaths.SettingsFile;
 }
 
 // --- what the game reports ---------------------------------------------------------
@@ -523,7 +523,7 @@ QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool sa
                     list->hide();
         });
     }
-    dialog->setDirectory(Paths.DialogFolder);
+    dialog->setDirectory(FPaths.DialogFolder);
     return dialog;
 }
 
@@ -566,7 +566,7 @@ QString TfmMain::HelpPagePath() const
     const int index = translator->LanguageIndex();
     const QString lang = index >= 0 && index < translator->LanguageList().size() ? translator->LanguageList().at(index)
                                                                                   : translator->CurrentLanguage();
-    return HelpPage(Paths.HelpFolder, lang);
+    return HelpPage(FPaths.HelpFolder, lang);
 }
 
 void TfmMain::act_helpExecute()

@@ -81,12 +81,12 @@ private:
     // The window's input controller: it wires keys, clicks and the pause to
     // the window's own commands and parts.
     friend class app::TInput;
-    QString AppFolder;
-    storage::TAppPaths Paths;
+    QString FAppFolder;
+    storage::TAppPaths FPaths;
     view::TScene *Scene = nullptr;
     kv::TkvTranslator *translator = nullptr;
     // Keyboard play, the plain-click move and the pause.
-    app::TInput *Input = nullptr;
+    app::TInput *FInput = nullptr;
 
     // The commands and the window's parts; their object names are the keys of
     // the language files, and tests find them by those names.

@@ -65,12 +65,12 @@ std::vector<TRibbonVertex> BuildRibbons(const std::vector<TLineVertex> &lines)
 {
     // The corners in the order of a strip (from+, from-, to+, to-), split into
     // the strip's two triangles.
-    static constexpr float Corners[RibbonVerticesPerLine][2] = {{0, 1}, {0, -1}, {1, 1}, {1, 1}, {0, -1}, {1, -1}};
+    static constexpr float corners[RibbonVerticesPerLine][2] = {{0, 1}, {0, -1}, {1, 1}, {1, 1}, {0, -1}, {1, -1}};
     std::vector<TRibbonVertex> ribbons;
     ribbons.reserve(lines.size() / 2 * RibbonVerticesPerLine);
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
         const TLineVertex &a = lines[i], &b = lines[i + 1];
-        for (const auto &c : Corners)
+        for (const auto &c : corners)
             ribbons.push_back({a.x, a.y, a.z, b.x, b.y, b.z, c[0], c[1]});
     }
     return ribbons;
