@@ -50,7 +50,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -106,17 +106,17 @@ struct TWin {
 
 class TMonkey {
 public:
-    TMonkey(const TOptions &options) : O(options), Rng(options.seed) {}
+    TMonkey(const TOptions &options) : FOptions(options), FRng(options.seed) {}
     int Run();
 
 private:
     // X helpers
-    Atom A(const char *name) { return XInternAtom(D, name, False); }
+    Atom A(const char *name) { return XInternAtom(FDisplay, name, False); }
     long CardinalProp(Window w, Atom prop);
     std::string WindowType(Window w);
     std::string Title(Window w);
     std::vector<TWin> GameWindows();
-    void Flush() { XFlush(D); }
+    void Flush() { XFlush(FDisplay); }
     void MoveTo(int x, int y);
     void Button(unsigned button, bool down);
     void Key(KeySym sym, bool down);
@@ -141,23 +141,23 @@ private:
     void MainEvent(const TWin &main);
     void DialogEvent(const TWin &dialog);
     void MenuEvent(const TWin &menu, bool dialogOpen);
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(Rng); }
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(FRng); }
 
-    TOptions O;
-    std::mt19937 Rng;
-    TStats S;
-    Display *D = nullptr;
-    Window Root = 0;
-    fs::path Sandbox;
-    fs::path Log;
-    pid_t Game = -1;
-    Window Main = 0;
-    long InstanceEvents = 0;
-    long InstanceMemStart = 0;
-    long InstanceRssStart = 0;
-    long PingSerial = 0;
-    std::map<std::string, long> Seen; // dialogs and menus by kind and title, for --verbose
+    TOptions FOptions;
+    std::mt19937 FRng;
+    TStats FStats;
+    Display *FDisplay = nullptr;
+    Window FRoot = 0;
+    fs::path FSandbox;
+    fs::path FLog;
+    pid_t FGame = -1;
+    Window FMain = 0;
+    long FInstanceEvents = 0;
+    long FInstanceMemStart = 0;
+    long FInstanceRssStart = 0;
+    long FPingSerial = 0;
+    std::map<std::string, long> FSeen; // dialogs and menus by kind and title, for --verbose
 };
 
 int IgnoreXErrors(Display *, XErrorEvent *) { return 0; } // windows vanish while we look at them
@@ -169,7 +169,7 @@ long TMonkey::CardinalProp(Window w, Atom prop)
     unsigned long n, after;
     unsigned char *data = nullptr;
     long value = -1;
-    if (XGetWindowProperty(D, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(FDisplay, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
         data && n == 1 && format == 32)
         value = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
     if (data)
@@ -184,10 +184,10 @@ std::string TMonkey::WindowType(Window w)
     unsigned long n, after;
     unsigned char *data = nullptr;
     std::string result;
-    if (XGetWindowProperty(D, w, A("_NET_WM_WINDOW_TYPE"), 0, 1, False, XA_ATOM, &type, &format, &n, &after,
+    if (XGetWindowProperty(FDisplay, w, A("_NET_WM_WINDOW_TYPE"), 0, 1, False, XA_ATOM, &type, &format, &n, &after,
                            &data) == Success &&
         data && n >= 1) {
-        if (char *name = XGetAtomName(D, *reinterpret_cast<Atom *>(data))) {
+        if (char *name = XGetAtomName(FDisplay, *reinterpret_cast<Atom *>(data))) {
             result = name;
             XFree(name);
         }
@@ -204,7 +204,7 @@ std::string TMonkey::Title(Window w)
 {
     char *name = nullptr;
     std::string result;
-    if (XFetchName(D, w, &name) && name)
+    if (XFetchName(FDisplay, w, &name) && name)
         result = name;
     if (name)
         XFree(name);
@@ -217,14 +217,14 @@ std::vector<TWin> TMonkey::GameWindows()
     std::vector<TWin> result;
     Window rootRet, parent, *children = nullptr;
     unsigned n = 0;
-    if (!XQueryTree(D, Root, &rootRet, &parent, &children, &n))
+    if (!XQueryTree(FDisplay, FRoot, &rootRet, &parent, &children, &n))
         return result;
     const Atom pidAtom = A("_NET_WM_PID");
     for (unsigned i = 0; i < n; ++i) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(D, children[i], &a) || a.map_state != IsViewable)
+        if (!XGetWindowAttributes(FDisplay, children[i], &a) || a.map_state != IsViewable)
             continue;
-        if (CardinalProp(children[i], pidAtom) != Game)
+        if (CardinalProp(children[i], pidAtom) != FGame)
             continue;
         result.push_back({children[i], a.x, a.y, a.width, a.height, a.override_redirect != 0, WindowType(children[i])});
     }
@@ -235,23 +235,23 @@ std::vector<TWin> TMonkey::GameWindows()
 
 void TMonkey::MoveTo(int x, int y)
 {
-    XTestFakeMotionEvent(D, -1, x, y, CurrentTime);
-    ++S.inputs;
+    XTestFakeMotionEvent(FDisplay, -1, x, y, CurrentTime);
+    ++FStats.inputs;
 }
 
 void TMonkey::Button(unsigned button, bool down)
 {
-    XTestFakeButtonEvent(D, button, down, CurrentTime);
-    ++S.inputs;
+    XTestFakeButtonEvent(FDisplay, button, down, CurrentTime);
+    ++FStats.inputs;
 }
 
 void TMonkey::Key(KeySym sym, bool down)
 {
-    const KeyCode code = XKeysymToKeycode(D, sym);
+    const KeyCode code = XKeysymToKeycode(FDisplay, sym);
     if (!code)
         return;
-    XTestFakeKeyEvent(D, code, down, CurrentTime);
-    ++S.inputs;
+    XTestFakeKeyEvent(FDisplay, code, down, CurrentTime);
+    ++FStats.inputs;
 }
 
 void TMonkey::Tap(KeySym sym)
@@ -278,40 +278,40 @@ void TMonkey::SendProtocol(Window w, const char *protocol, long data1)
     e.xclient.data.l[0] = static_cast<long>(A(protocol));
     e.xclient.data.l[1] = data1;
     e.xclient.data.l[2] = static_cast<long>(w);
-    XSendEvent(D, w, False, NoEventMask, &e);
+    XSendEvent(FDisplay, w, False, NoEventMask, &e);
 }
 
 void TMonkey::CloseWindow(Window w)
 {
     SendProtocol(w, "WM_DELETE_WINDOW", CurrentTime);
-    ++S.inputs;
+    ++FStats.inputs;
 }
 
 // Without a window manager nobody gives the keyboard focus to a window: do
 // what a click on its title would.
 void TMonkey::Focus(Window w)
 {
-    XSetInputFocus(D, w, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(FDisplay, w, RevertToPointerRoot, CurrentTime);
 }
 
 // _NET_WM_PING to the main window; the game's main thread sends it back to
 // the root window. Returns false when no answer came within seconds.
 bool TMonkey::Ping(double seconds, double *took)
 {
-    const long serial = ++PingSerial;
-    SendProtocol(Main, "_NET_WM_PING", serial);
-    XFlush(D);
-    ++S.pings;
-    const auto start = Clock::now();
+    const long serial = ++FPingSerial;
+    SendProtocol(FMain, "_NET_WM_PING", serial);
+    XFlush(FDisplay);
+    ++FStats.pings;
+    const auto start = TClock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
-    const int fd = ConnectionNumber(D);
-    while (Clock::now() < deadline) {
-        while (XPending(D)) {
+    const int fd = ConnectionNumber(FDisplay);
+    while (TClock::now() < deadline) {
+        while (XPending(FDisplay)) {
             XEvent r;
-            XNextEvent(D, &r);
+            XNextEvent(FDisplay, &r);
             if (r.type == ClientMessage && r.xclient.message_type == A("WM_PROTOCOLS") &&
                 static_cast<Atom>(r.xclient.data.l[0]) == A("_NET_WM_PING") && r.xclient.data.l[1] == serial) {
-                *took = std::chrono::duration<double>(Clock::now() - start).count();
+                *took = std::chrono::duration<double>(TClock::now() - start).count();
                 return true;
             }
         }
@@ -330,8 +330,8 @@ bool TMonkey::Ping(double seconds, double *took)
 void TMonkey::Screenshot(const fs::path &file)
 {
     XWindowAttributes a;
-    XGetWindowAttributes(D, Root, &a);
-    XImage *img = XGetImage(D, Root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    XGetWindowAttributes(FDisplay, FRoot, &a);
+    XImage *img = XGetImage(FDisplay, FRoot, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (!img)
         return;
     std::ofstream out(file, std::ios::binary);
@@ -351,7 +351,7 @@ void TMonkey::Screenshot(const fs::path &file)
 // accessibility bridge and nothing else.
 bool TMonkey::ReportInLog()
 {
-    std::ifstream in(Log);
+    std::ifstream in(FLog);
     std::string line;
     bool report = false, leakReport = false;
     int leaks = 0, foreign = 0;
@@ -372,7 +372,7 @@ bool TMonkey::ReportInLog()
 
 long TMonkey::MemoryKb(const char *field)
 {
-    std::ifstream in("/proc/" + std::to_string(Game) + "/status");
+    std::ifstream in("/proc/" + std::to_string(FGame) + "/status");
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(in, line))
@@ -384,51 +384,51 @@ long TMonkey::MemoryKb(const char *field)
 // Saves what shows the fault: seed, event number, the game's output, a screenshot.
 void TMonkey::Failure(const char *what)
 {
-    const std::string stem = "monkey-" + std::to_string(O.seed) + "-" + std::to_string(S.events) + "-" + what;
-    const fs::path dir = fs::absolute(O.out);
+    const std::string stem = "monkey-" + std::to_string(FOptions.seed) + "-" + std::to_string(FStats.events) + "-" + what;
+    const fs::path dir = fs::absolute(FOptions.out);
     fs::create_directories(dir);
-    std::ofstream(dir / (stem + ".txt")) << "seed " << O.seed << "\nevent " << S.events << "\nfault " << what
-                                         << "\nrerun: monkey --events " << S.events + 1 << " --seed " << O.seed
-                                         << (O.noExit ? " --no-exit" : "") << "\n";
+    std::ofstream(dir / (stem + ".txt")) << "seed " << FOptions.seed << "\nevent " << FStats.events << "\nfault " << what
+                                         << "\nrerun: monkey --events " << FStats.events + 1 << " --seed " << FOptions.seed
+                                         << (FOptions.noExit ? " --no-exit" : "") << "\n";
     std::error_code ec;
-    fs::copy_file(Log, dir / (stem + ".log"), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(FLog, dir / (stem + ".log"), fs::copy_options::overwrite_existing, ec);
     Screenshot(dir / (stem + ".ppm"));
-    std::fprintf(stderr, "monkey: %s at event %ld (seed %u); saved %s/%s.*\n", what, S.events, O.seed,
+    std::fprintf(stderr, "monkey: %s at event %ld (seed %u); saved %s/%s.*\n", what, FStats.events, FOptions.seed,
                  dir.c_str(), stem.c_str());
 }
 
 // The game ended with status. expected: by our own Exit or close.
 bool TMonkey::Finished(int status, bool expected)
 {
-    Game = -1;
-    Main = 0;
+    FGame = -1;
+    FMain = 0;
     const bool report = ReportInLog();
     const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (report) {
-        ++S.reports;
+        ++FStats.reports;
         Failure("sanitizer-report");
-        if (O.verbose) {
-            std::ifstream in(Log);
+        if (FOptions.verbose) {
+            std::ifstream in(FLog);
             std::fprintf(stderr, "%s\n", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
         }
     } else if (!clean) {
-        ++S.crashes;
+        ++FStats.crashes;
         Failure("crash");
     } else if (expected) {
-        ++S.exits;
+        ++FStats.exits;
     }
     return !report && clean;
 }
 
 bool TMonkey::GameAlive()
 {
-    if (Game <= 0)
+    if (FGame <= 0)
         return false;
     int status = 0;
-    const pid_t r = waitpid(Game, &status, WNOHANG);
+    const pid_t r = waitpid(FGame, &status, WNOHANG);
     if (r == 0)
         return true;
-    if (r == Game) {
+    if (r == FGame) {
         // Only the Exit button ends the game on purpose; Finished() tells a
         // clean end from a fault.
         Finished(status, true);
@@ -438,45 +438,45 @@ bool TMonkey::GameAlive()
 
 bool TMonkey::StartGame()
 {
-    ++S.starts;
-    Log = Sandbox / ("game-" + std::to_string(S.starts) + ".log");
-    const fs::path exe = Sandbox / "app" / fs::path(O.exe).filename();
-    Game = fork();
-    if (Game == 0) {
-        const int fd = ::open(Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ++FStats.starts;
+    FLog = FSandbox / ("game-" + std::to_string(FStats.starts) + ".log");
+    const fs::path exe = FSandbox / "app" / fs::path(FOptions.exe).filename();
+    FGame = fork();
+    if (FGame == 0) {
+        const int fd = ::open(FLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
-        const fs::path home = Sandbox / "home";
+        const fs::path home = FSandbox / "home";
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (Sandbox / "runtime").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (FSandbox / "runtime").c_str(), 1);
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("DESKTOP_SESSION");
         unsetenv("BROWSER");
-        const std::string path = (Sandbox / "bin").string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+        const std::string path = (FSandbox / "bin").string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
         setenv("PATH", path.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        chdir((Sandbox / "app").c_str());
+        chdir((FSandbox / "app").c_str());
         execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    InstanceEvents = 0;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(O.startSeconds);
-    while (Clock::now() < deadline) {
+    FInstanceEvents = 0;
+    const auto deadline = TClock::now() + std::chrono::duration<double>(FOptions.startSeconds);
+    while (TClock::now() < deadline) {
         if (!GameAlive()) {
             std::fprintf(stderr, "monkey: the game ended while starting\n");
             return false;
         }
         for (const TWin &w : GameWindows())
             if (!w.overrideRedirect && w.type != "DIALOG" && w.w > 300 && w.h > 300) {
-                Main = w.id;
+                FMain = w.id;
                 double took;
-                if (!Ping(O.startSeconds, &took))
+                if (!Ping(FOptions.startSeconds, &took))
                     return false;
-                InstanceMemStart = MemoryKb("VmHWM");
-                InstanceRssStart = MemoryKb("VmRSS");
+                FInstanceMemStart = MemoryKb("VmHWM");
+                FInstanceRssStart = MemoryKb("VmRSS");
                 // A game from the start: the rare New of the random events
                 // would otherwise leave most of the time without one.
                 Click(w.x + Buttons[1].x, w.y + ToolbarY);
@@ -485,7 +485,7 @@ bool TMonkey::StartGame()
             }
         usleep(100000); // waiting for a window to appear, with a deadline
     }
-    ++S.hangs;
+    ++FStats.hangs;
     Failure("no-window");
     return false;
 }
@@ -496,26 +496,26 @@ bool TMonkey::StopGame()
 {
     if (!GameAlive())
         return true;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(O.startSeconds);
-    while (Clock::now() < deadline) {
+    const auto deadline = TClock::now() + std::chrono::duration<double>(FOptions.startSeconds);
+    while (TClock::now() < deadline) {
         if (!GameAlive())
             return true; // Finished() has judged the end
         bool dialog = false;
         for (const TWin &w : GameWindows())
-            if (w.id != Main && !w.overrideRedirect) {
+            if (w.id != FMain && !w.overrideRedirect) {
                 CloseWindow(w.id);
                 dialog = true;
             }
         if (!dialog)
-            CloseWindow(Main);
+            CloseWindow(FMain);
         Flush();
         usleep(100000); // waiting for the game to end, with a deadline
     }
-    ++S.hangs;
+    ++FStats.hangs;
     Failure("no-exit");
-    kill(Game, SIGKILL);
-    waitpid(Game, nullptr, 0);
-    Game = -1;
+    kill(FGame, SIGKILL);
+    waitpid(FGame, nullptr, 0);
+    FGame = -1;
     return false;
 }
 
@@ -579,13 +579,13 @@ void TMonkey::MainEvent(const TWin &main)
         const TButton *b = Buttons;
         while (roll >= b->weight)
             roll -= (b++)->weight;
-        if (b == Buttons && (O.noExit || !Chance(0.2))) // Exit: about once in 2,500 events
+        if (b == Buttons && (FOptions.noExit || !Chance(0.2))) // Exit: about once in 2,500 events
             ++b;
         Click(main.x + b->x, main.y + ToolbarY);
     } else { // anywhere in the window, panel and toolbar included
         int x = Pick(0, main.w - 1);
         const int y = Pick(0, main.h - 1);
-        if (O.noExit && x < 2 * Buttons[0].x && y < 2 * ToolbarY)
+        if (FOptions.noExit && x < 2 * Buttons[0].x && y < 2 * ToolbarY)
             x += 2 * Buttons[0].x; // not on Exit
         Click(main.x + x, main.y + y, Chance(0.8) ? 1 : 3);
     }
@@ -596,9 +596,9 @@ void TMonkey::MainEvent(const TWin &main)
 // lead elsewhere), no arrows, Tab or Backspace (they too change the folder).
 void TMonkey::DialogEvent(const TWin &dialog)
 {
-    ++S.dialogs;
-    if (O.verbose)
-        ++Seen[dialog.type + " \"" + Title(dialog.id) + "\""];
+    ++FStats.dialogs;
+    if (FOptions.verbose)
+        ++FSeen[dialog.type + " \"" + Title(dialog.id) + "\""];
     const int roll = Pick(0, 99);
     if (roll < 35) {
         CloseWindow(dialog.id);
@@ -619,9 +619,9 @@ void TMonkey::DialogEvent(const TWin &dialog)
 // file name completer) only an Escape.
 void TMonkey::MenuEvent(const TWin &menu, bool dialogOpen)
 {
-    ++S.menus;
-    if (O.verbose)
-        ++Seen["popup " + std::to_string(menu.w) + "x" + std::to_string(menu.h)];
+    ++FStats.menus;
+    if (FOptions.verbose)
+        ++FSeen["popup " + std::to_string(menu.w) + "x" + std::to_string(menu.h)];
     if (!dialogOpen && Chance(0.85)) {
         Click(menu.x + Pick(4, std::max(4, menu.w - 5)), menu.y + Pick(4, std::max(4, menu.h - 5)));
         return;
@@ -632,20 +632,20 @@ void TMonkey::MenuEvent(const TWin &menu, bool dialogOpen)
 
 int TMonkey::Run()
 {
-    D = XOpenDisplay(nullptr);
-    if (!D) {
+    FDisplay = XOpenDisplay(nullptr);
+    if (!FDisplay) {
         std::fprintf(stderr, "monkey: no X display (run under xvfb-run)\n");
         return 2;
     }
     int ev, err, major, minor;
-    if (!XTestQueryExtension(D, &ev, &err, &major, &minor)) {
+    if (!XTestQueryExtension(FDisplay, &ev, &err, &major, &minor)) {
         std::fprintf(stderr, "monkey: the X server has no XTest extension\n");
         return 2;
     }
     XSetErrorHandler(IgnoreXErrors);
-    Root = DefaultRootWindow(D);
+    FRoot = DefaultRootWindow(FDisplay);
     // The game answers a ping to the root window with StructureNotifyMask.
-    XSelectInput(D, Root, StructureNotifyMask);
+    XSelectInput(FDisplay, FRoot, StructureNotifyMask);
 
     // The sandbox: a copy of the game's folder, its own home and an xdg-open
     // that only notes what it was given.
@@ -654,38 +654,38 @@ int TMonkey::Run()
         std::perror("monkey: mkdtemp");
         return 2;
     }
-    Sandbox = tmpl;
-    const fs::path exe = fs::absolute(O.exe);
-    fs::create_directories(Sandbox / "app");
-    fs::copy_file(exe, Sandbox / "app" / exe.filename());
+    FSandbox = tmpl;
+    const fs::path exe = fs::absolute(FOptions.exe);
+    fs::create_directories(FSandbox / "app");
+    fs::copy_file(exe, FSandbox / "app" / exe.filename());
     for (const char *sub : {"Language", "help"})
         if (fs::is_directory(exe.parent_path() / sub))
-            fs::copy(exe.parent_path() / sub, Sandbox / "app" / sub, fs::copy_options::recursive);
+            fs::copy(exe.parent_path() / sub, FSandbox / "app" / sub, fs::copy_options::recursive);
     for (const char *sub : {"home/.config", "home/.local/share", "home/.cache", "bin"})
-        fs::create_directories(Sandbox / sub);
-    fs::create_directories(Sandbox / "runtime");
-    fs::permissions(Sandbox / "runtime", fs::perms::owner_all);
+        fs::create_directories(FSandbox / sub);
+    fs::create_directories(FSandbox / "runtime");
+    fs::permissions(FSandbox / "runtime", fs::perms::owner_all);
     {
-        std::ofstream stub(Sandbox / "bin" / "xdg-open");
+        std::ofstream stub(FSandbox / "bin" / "xdg-open");
         stub << "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/../opened.log\"\n";
     }
-    fs::permissions(Sandbox / "bin" / "xdg-open", fs::perms::owner_all);
+    fs::permissions(FSandbox / "bin" / "xdg-open", fs::perms::owner_all);
 
     bool ok = StartGame();
-    auto mainSeen = Clock::now();
-    while (ok && S.events < O.events) {
+    auto mainSeen = TClock::now();
+    while (ok && FStats.events < FOptions.events) {
         if (!GameAlive()) {
             // It ended between events: by the Exit button when clean.
-            if (S.crashes || S.reports)
+            if (FStats.crashes || FStats.reports)
                 break;
             ok = StartGame();
-            mainSeen = Clock::now();
+            mainSeen = TClock::now();
             continue;
         }
         std::vector<TWin> wins = GameWindows();
         std::optional<TWin> main, dialog, menu;
         for (const TWin &w : wins) {
-            if (w.id == Main)
+            if (w.id == FMain)
                 main = w;
             else if (w.overrideRedirect) {
                 if (w.type != "TOOLTIP")
@@ -694,16 +694,16 @@ int TMonkey::Run()
                 dialog = w;
         }
         if (!main) { // closing or not yet shown again: wait, with a deadline
-            if (Clock::now() - mainSeen > std::chrono::duration<double>(O.startSeconds)) {
-                ++S.hangs;
+            if (TClock::now() - mainSeen > std::chrono::duration<double>(FOptions.startSeconds)) {
+                ++FStats.hangs;
                 Failure("no-window");
                 break;
             }
             double took;
-            Ping(O.hangSeconds, &took);
+            Ping(FOptions.hangSeconds, &took);
             continue;
         }
-        mainSeen = Clock::now();
+        mainSeen = TClock::now();
         if (menu && !dialog)
             MenuEvent(*menu, false);
         else if (dialog)
@@ -711,57 +711,57 @@ int TMonkey::Run()
         else
             MainEvent(*main);
         Flush();
-        ++S.events;
-        ++InstanceEvents;
+        ++FStats.events;
+        ++FInstanceEvents;
 
         double took = 0;
-        if (!Ping(O.hangSeconds, &took)) {
-            if (Game <= 0) { // ended: judged in Finished()
-                if (S.crashes || S.reports)
+        if (!Ping(FOptions.hangSeconds, &took)) {
+            if (FGame <= 0) { // ended: judged in Finished()
+                if (FStats.crashes || FStats.reports)
                     break;
                 ok = StartGame();
                 continue;
             }
-            ++S.hangs;
+            ++FStats.hangs;
             Failure("hang");
-            kill(Game, SIGKILL);
-            waitpid(Game, nullptr, 0);
-            Game = -1;
+            kill(FGame, SIGKILL);
+            waitpid(FGame, nullptr, 0);
+            FGame = -1;
             break;
         }
-        S.slowestPing = std::max(S.slowestPing, took);
-        if (InstanceEvents > S.bestEvents) {
-            S.bestEvents = InstanceEvents;
-            S.memStartKb = InstanceMemStart;
-            S.memEndKb = MemoryKb("VmHWM");
-            S.rssStartKb = InstanceRssStart;
-            S.rssEndKb = MemoryKb("VmRSS");
+        FStats.slowestPing = std::max(FStats.slowestPing, took);
+        if (FInstanceEvents > FStats.bestEvents) {
+            FStats.bestEvents = FInstanceEvents;
+            FStats.memStartKb = FInstanceMemStart;
+            FStats.memEndKb = MemoryKb("VmHWM");
+            FStats.rssStartKb = FInstanceRssStart;
+            FStats.rssEndKb = MemoryKb("VmRSS");
         }
-        S.peakKb = std::max(S.peakKb, MemoryKb("VmHWM"));
-        if (O.verbose && S.events % 1000 == 0)
-            std::fprintf(stderr, "monkey: %ld events, VmRSS %ld kB, VmHWM %ld kB\n", S.events, MemoryKb("VmRSS"),
+        FStats.peakKb = std::max(FStats.peakKb, MemoryKb("VmHWM"));
+        if (FOptions.verbose && FStats.events % 1000 == 0)
+            std::fprintf(stderr, "monkey: %ld events, VmRSS %ld kB, VmHWM %ld kB\n", FStats.events, MemoryKb("VmRSS"),
                          MemoryKb("VmHWM"));
     }
-    if (Game > 0)
+    if (FGame > 0)
         StopGame();
 
     std::error_code ec;
-    if (!S.crashes && !S.hangs && !S.reports)
-        fs::remove_all(Sandbox, ec);
+    if (!FStats.crashes && !FStats.hangs && !FStats.reports)
+        fs::remove_all(FSandbox, ec);
     else
-        std::fprintf(stderr, "monkey: the game's folder is kept in %s\n", Sandbox.c_str());
-    XCloseDisplay(D);
-    if (O.verbose)
-        for (const auto &[what, count] : Seen)
+        std::fprintf(stderr, "monkey: the game's folder is kept in %s\n", FSandbox.c_str());
+    XCloseDisplay(FDisplay);
+    if (FOptions.verbose)
+        for (const auto &[what, count] : FSeen)
             std::fprintf(stderr, "monkey: %ld actions on %s\n", count, what.c_str());
-    const bool green = ok && !S.crashes && !S.hangs && !S.reports && S.events >= O.events;
+    const bool green = ok && !FStats.crashes && !FStats.hangs && !FStats.reports && FStats.events >= FOptions.events;
     std::printf("monkey: %s seed=%u events=%ld inputs=%ld crashes=%d hangs=%d sanitizer_reports=%d starts=%d "
                 "exits=%d dialog_actions=%ld menu_actions=%ld slowest_answer=%.2fs "
                 "longest_instance_events=%ld peak_mem_at_start=%ldMB peak_mem_at_end=%ldMB rss_at_start=%ldMB rss_at_end=%ldMB "
                 "peak_mem_max=%ldMB\n",
-                green ? "ok" : "FAILED", O.seed, S.events, S.inputs, S.crashes, S.hangs, S.reports, S.starts,
-                S.exits, S.dialogs, S.menus, S.slowestPing, S.bestEvents, S.memStartKb / 1024, S.memEndKb / 1024,
-                S.rssStartKb / 1024, S.rssEndKb / 1024, S.peakKb / 1024);
+                green ? "ok" : "FAILED", FOptions.seed, FStats.events, FStats.inputs, FStats.crashes, FStats.hangs, FStats.reports, FStats.starts,
+                FStats.exits, FStats.dialogs, FStats.menus, FStats.slowestPing, FStats.bestEvents, FStats.memStartKb / 1024, FStats.memEndKb / 1024,
+                FStats.rssStartKb / 1024, FStats.rssEndKb / 1024, FStats.peakKb / 1024);
     return green ? 0 : 1;
 }
 

@@ -1078,7 +1078,7 @@ TEST(Pause, PHoldsTheTurnGaugeAndTheBoardIsCoveredUntilPAgain)
     p.Close();
 }
 
-static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
+static const bool Registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     return std::make_unique<TApplication>(argc, argv);
 });

@@ -31,7 +31,7 @@ void CheckAt(bool ok, int line)
         std::abort();
     }
 }
-#define Check(ok) CheckAt((ok), __LINE__)
+#define TRQ_CHECK(ok) CheckAt((ok), __LINE__)
 
 std::vector<std::string> Split(const std::string &text, const std::string &by)
 {
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         {
             QFile f(path);
-            Check(f.open(QIODevice::WriteOnly));
-            Check(f.write(parts[i].data(), qint64(parts[i].size())) == qint64(parts[i].size()));
+            TRQ_CHECK(f.open(QIODevice::WriteOnly));
+            TRQ_CHECK(f.write(parts[i].data(), qint64(parts[i].size())) == qint64(parts[i].size()));
         }
         if (name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
             files.push_back({path, Utf8(kv::TkvIniFile(path, true).ReadText("Strings", "LanguageName", {}))});
@@ -110,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     translator.ListLanguages();
     const QStringList list = translator.LanguageList();
     for (qsizetype i = 0; i < list.size(); ++i) {
-        Check(!list[i].isEmpty());
-        Check(i == 0 || list[i - 1].compare(list[i], Qt::CaseInsensitive) < 0);
-        Check(std::any_of(files.begin(), files.end(),
+        TRQ_CHECK(!list[i].isEmpty());
+        TRQ_CHECK(i == 0 || list[i - 1].compare(list[i], Qt::CaseInsensitive) < 0);
+        TRQ_CHECK(std::any_of(files.begin(), files.end(),
                           [&](const TFile &f) { return f.name.compare(list[i], Qt::CaseInsensitive) == 0; }));
     }
     for (const TFile &f : files)
-        Check(f.name.isEmpty() || list.contains(f.name, Qt::CaseInsensitive));
+        TRQ_CHECK(f.name.isEmpty() || list.contains(f.name, Qt::CaseInsensitive));
 
     for (const std::string &line : Split(parts[0], "\n")) {
         QString name = Utf8(line);
@@ -133,19 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto listed = std::find_if(list.begin(), list.end(),
                                          [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
         if (name.isEmpty() || listed == list.end()) {
-            Check(translator.CurrentLanguage() == langBefore && translator.LanguageIndex() == indexBefore &&
+            TRQ_CHECK(translator.CurrentLanguage() == langBefore && translator.LanguageIndex() == indexBefore &&
                   watch.fired == firedBefore);
             continue;
         }
         const int index = int(listed - list.begin());
-        Check(translator.CurrentLanguage() == name && translator.LanguageIndex() == index);
-        Check(watch.fired == firedBefore + 1 && watch.lang == name && watch.index == index);
+        TRQ_CHECK(translator.CurrentLanguage() == name && translator.LanguageIndex() == index);
+        TRQ_CHECK(watch.fired == firedBefore + 1 && watch.lang == name && watch.index == index);
         const auto served = std::find_if(files.begin(), files.end(), [&](const TFile &f) {
             return f.name.compare(name, Qt::CaseInsensitive) == 0;
         });
         kv::TkvIniFile source(served->path, true);
         for (int n = 0; n < 4; ++n)
-            Check(translator.GetString(n) == Utf8(Crlf(source.ReadText("Strings", std::to_string(n), {}))));
+            TRQ_CHECK(translator.GetString(n) == Utf8(Crlf(source.ReadText("Strings", std::to_string(n), {}))));
     }
     return 0;
 }

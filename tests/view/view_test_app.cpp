@@ -6,7 +6,7 @@
 
 using namespace view;
 
-static const bool registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
+static const bool Registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     return std::make_unique<QApplication>(argc, argv);
 });
