@@ -195,7 +195,6 @@ public:
     // taken in those waits stale (Undo is disabled and refuses it), so that
     // Undo never brings back cubes the turn has removed and scored.
     void TakeUndoCopy();
-    bool UndoCopyValid() const { return FUndoValid; }
     // A Next has begun and not yet ended (it waits for its animations).
     bool NextRunning() const { return !FTurnEnds.empty(); }
 
@@ -209,7 +208,6 @@ public:
     // The host is going away: stops the timers and drops any waiting Next
     // without its remaining steps.
     void Shutdown();
-    bool IsShutDown() const { return FShutDown; }
 
     TGameHost &Host() { return FHost; }
 
