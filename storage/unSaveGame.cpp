@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSaveGame.h"
 
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
 using game::BoardSize;
 using game::TCell;
 using game::TColor;
@@ -13,6 +17,71 @@ namespace {
 constexpr const char *Total = "Total";
 constexpr const char *Cells = "Cells";
 constexpr int MissingTurns = 1000;
+
+// The keys of numbered games, the preview, the hint flag and relaxed mode.
+// Older copies of the game read only Total and Cells and keep this section
+// as it is when they save over the file.
+constexpr const char *GameSection = "Game";
+
+std::string NextKey(std::size_t i) { return "Next" + std::to_string(i + 1); }
+
+// The whole value as an unsigned number below the limit, in decimal; other
+// text is missing.
+template <class T>
+std::optional<T> ParseUnsigned(const std::string &text, int base)
+{
+    T value{};
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// The game number in decimal, 0 to 4294967295; any other number of the
+// file's syntax is taken as its 32-bit pattern, like a colour.
+std::optional<std::uint32_t> ReadNumber(const TProfileFile &file)
+{
+    const std::string text = file.ReadString(GameSection, "Number", "");
+    if (const auto value = ParseUnsigned<std::uint32_t>(text, 10))
+        return value;
+    int pattern = 0;
+    if (ParseProfileInteger(text, pattern))
+        return static_cast<std::uint32_t>(pattern);
+    return std::nullopt;
+}
+
+void SaveDraws(const TGame &game, TProfileFile &file)
+{
+    file.WriteString(GameSection, "Number", std::to_string(game.Number()));
+    char state[17];
+    std::snprintf(state, sizeof state, "%016llx", static_cast<unsigned long long>(game.DrawState()));
+    file.WriteString(GameSection, "DrawState", state);
+    for (std::size_t i = 0; i < game.NextColors.size(); ++i)
+        file.WriteInteger(GameSection, NextKey(i), static_cast<int>(game.NextColors[i]));
+    file.WriteBool(GameSection, "HintUsed", game.HintUsed);
+    file.WriteBool(GameSection, "Relaxed", game.Relaxed);
+}
+
+// Each key on its own: a missing number is a fresh one, a missing state the
+// start of that number's draws, a preview lacking any colour a fresh draw.
+void LoadDraws(TGame &game, const TProfileFile &file)
+{
+    const std::uint32_t number = ReadNumber(file).value_or(game.PickNumber());
+    const std::uint64_t state = ParseUnsigned<std::uint64_t>(file.ReadString(GameSection, "DrawState", ""), 16)
+                                    .value_or(game::GameStartState(number));
+    std::optional<std::array<TColor, 6>> next = std::array<TColor, 6>{};
+    for (std::size_t i = 0; next && i < next->size(); ++i) {
+        int colour = 0;
+        if (ParseProfileInteger(file.ReadString(GameSection, NextKey(i), ""), colour))
+            (*next)[i] = static_cast<TColor>(colour);
+        else
+            next.reset();
+    }
+    game.RestoreDraws(number, state, next);
+    game.HintUsed = file.ReadBool(GameSection, "HintUsed", false);
+    game.Relaxed = file.ReadBool(GameSection, "Relaxed", false);
+}
 
 } // namespace
 
@@ -40,6 +109,7 @@ TSaveResult SaveGame(const TGame &game, TProfileFile &file)
                 file.WriteInteger(Cells, CellKey(x, y, z), static_cast<int>(cell.Color));
                 file.WriteBool(Cells, CellKey(x, y, z, true), cell.Occupied);
             }
+    SaveDraws(game, file);
     return TSaveResult::Saved;
 }
 
@@ -55,6 +125,7 @@ void LoadGame(TGame &game, const TProfileFile &file)
                 cell.Occupied = file.ReadBool(Cells, CellKey(x, y, z, true), false);
             }
     game.StartLoadedGame();
+    LoadDraws(game, file);
 }
 
 TSaveResult SaveGameFile(const TGame &game, const std::string &path)
