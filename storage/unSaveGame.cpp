@@ -20,8 +20,31 @@ constexpr int MissingTurns = 1000;
 
 // The keys of numbered games, the preview, the hint flag and relaxed mode.
 // Older copies of the game read only Total and Cells and keep this section
-// as it is when they save over the file.
+// as it is when they save another game over the file; so the section names
+// the counters and cells it belongs to (Board), and counts only with them.
 constexpr const char *GameSection = "Game";
+
+// Turns, Score and every cell's colour and flag, as they are saved, folded
+// into 64 bits with SplitMix64.
+std::uint64_t BoardPrint(const TGame &game)
+{
+    std::uint64_t h = 0;
+    const auto fold = [&h](std::uint32_t v) { h = game::SplitMix64(h ^ v); };
+    fold(static_cast<std::uint32_t>(game.Turns));
+    fold(static_cast<std::uint32_t>(game.Score));
+    for (const TCell &cell : game.Board.Cells) {
+        fold(cell.Color);
+        fold(cell.Occupied ? 1u : 0u);
+    }
+    return h;
+}
+
+std::string Hex64(std::uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
 
 std::string NextKey(std::size_t i) { return "Next" + std::to_string(i + 1); }
 
@@ -40,9 +63,8 @@ std::optional<T> ParseUnsigned(const std::string &text, int base)
 
 // The game number in decimal, 0 to 4294967295; any other number of the
 // file's syntax is taken as its 32-bit pattern, like a colour.
-std::optional<std::uint32_t> ReadNumber(const TProfileFile &file)
+std::optional<std::uint32_t> ParseNumber(const std::string &text)
 {
-    const std::string text = file.ReadString(GameSection, "Number", "");
     if (const auto value = ParseUnsigned<std::uint32_t>(text, 10))
         return value;
     int pattern = 0;
@@ -53,34 +75,39 @@ std::optional<std::uint32_t> ReadNumber(const TProfileFile &file)
 
 void SaveDraws(const TGame &game, TProfileFile &file)
 {
+    file.WriteString(GameSection, "Board", Hex64(BoardPrint(game)));
     file.WriteString(GameSection, "Number", std::to_string(game.Number()));
-    char state[17];
-    std::snprintf(state, sizeof state, "%016llx", static_cast<unsigned long long>(game.DrawState()));
-    file.WriteString(GameSection, "DrawState", state);
+    file.WriteString(GameSection, "DrawState", Hex64(game.DrawState()));
     for (std::size_t i = 0; i < game.NextColors.size(); ++i)
         file.WriteInteger(GameSection, NextKey(i), static_cast<int>(game.NextColors[i]));
     file.WriteBool(GameSection, "HintUsed", game.HintUsed);
     file.WriteBool(GameSection, "Relaxed", game.Relaxed);
 }
 
-// Each key on its own: a missing number is a fresh one, a missing state the
-// start of that number's draws, a preview lacking any colour a fresh draw.
+// After the counters and cells. A section that belongs to other counters or
+// cells reads as missing, and so does each key on its own: a missing number
+// is a fresh one, a missing state the start of that number's draws, a
+// preview lacking any colour a fresh draw.
 void LoadDraws(TGame &game, const TProfileFile &file)
 {
-    const std::uint32_t number = ReadNumber(file).value_or(game.PickNumber());
-    const std::uint64_t state = ParseUnsigned<std::uint64_t>(file.ReadString(GameSection, "DrawState", ""), 16)
-                                    .value_or(game::GameStartState(number));
+    const bool ours = ParseUnsigned<std::uint64_t>(file.ReadString(GameSection, "Board", ""), 16) == BoardPrint(game);
+    const auto read = [&](const std::string &key) { return ours ? file.ReadString(GameSection, key, "") : ""; };
+    const std::optional<std::uint32_t> stored = ParseNumber(read("Number"));
+    const std::uint32_t number = stored ? *stored : game.PickNumber();
+    const std::uint64_t state =
+        ParseUnsigned<std::uint64_t>(read("DrawState"), 16).value_or(game::GameStartState(number));
     std::optional<std::array<TColor, 6>> next = std::array<TColor, 6>{};
     for (std::size_t i = 0; next && i < next->size(); ++i) {
         int colour = 0;
-        if (ParseProfileInteger(file.ReadString(GameSection, NextKey(i), ""), colour))
+        if (ParseProfileInteger(read(NextKey(i)), colour))
             (*next)[i] = static_cast<TColor>(colour);
         else
             next.reset();
     }
     game.RestoreDraws(number, state, next);
-    game.HintUsed = file.ReadBool(GameSection, "HintUsed", false);
-    game.Relaxed = file.ReadBool(GameSection, "Relaxed", false);
+    int flag = 0;
+    game.HintUsed = ParseProfileInteger(read("HintUsed"), flag) && flag != 0;
+    game.Relaxed = ParseProfileInteger(read("Relaxed"), flag) && flag != 0;
 }
 
 } // namespace

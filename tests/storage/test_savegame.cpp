@@ -144,7 +144,7 @@ TEST_F(SavedGame, BeforeAnyGameWritesLevel0AndEmptyCellsInBoardOrder)
 {
     ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 11u); // and the section Game
+    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 12u); // and the section Game
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
               (std::vector<std::string>{"[Total]", "Level=0", "Turns=0", "Score=0", "[Cells]", "Cell111=8421376",
                                         "Cell111V=0", "Cell112=8421376"}));
@@ -169,7 +169,7 @@ TEST_F(SavedGame, OverAnOldFileReplacesItsKeysAndKeepsTheRest)
     EXPECT_EQ(lines[3], "note=keep me");
     EXPECT_EQ(lines[4 + 2 * CellCount - 1], "[Total]"); // the other 431 cell keys came in between
     EXPECT_EQ(lines[4 + 2 * CellCount], "Turns=12");
-    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3 + 11); // the section Game at the end
+    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3 + 12); // the section Game at the end
 }
 
 } // namespace

@@ -60,14 +60,18 @@ TEST_F(SavedGameDraws, WrittenAfterTheCellsInTheirOwnSection)
     game.NextColors = {clRed, clBlue, 0xFFFFFFFFu, clBlack, clNavy, clLime};
     ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 11u);
+    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 12u);
     EXPECT_EQ(lines[4 + 2 * CellCount], "Cell666V=0");
+    EXPECT_EQ(lines[6 + 2 * CellCount].find_first_not_of("0123456789abcdef", 6), std::string::npos);
+    EXPECT_EQ(lines[6 + 2 * CellCount].substr(0, 6), "Board=");
+    EXPECT_EQ(lines[6 + 2 * CellCount].size(), 6u + 16u);
     char state[17];
     std::snprintf(state, sizeof state, "%016llx", static_cast<unsigned long long>(GameStartState(77)));
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 11, lines.end()),
-              (std::vector<std::string>{"[Game]", "Number=77", std::string("DrawState=") + state, "Next1=255",
-                                        "Next2=16711680", "Next3=-1", "Next4=0", "Next5=8388608", "Next6=65280",
-                                        "HintUsed=0", "Relaxed=0"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 10, lines.end()),
+        (std::vector<std::string>{"Number=77", std::string("DrawState=") + state, "Next1=255", "Next2=16711680",
+                                  "Next3=-1", "Next4=0", "Next5=8388608", "Next6=65280", "HintUsed=0", "Relaxed=0"}));
+    EXPECT_EQ(lines[5 + 2 * CellCount], "[Game]");
 }
 
 // Each key of the section on its own: a missing or unreadable number is a
@@ -93,10 +97,15 @@ TEST_F(SavedGameDraws, MissingOrInvalidKeysFallBackOneByOne)
         {"Number=12\nDrawState=-1\n", 12u, std::nullopt},
         {"Number=12\nDrawState=0123456789ABCDEF\n", 12u, 0x0123456789abcdefu},
     };
+    // The counters, the cells and the Board key of a real save.
+    game.Turns = 3;
+    ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+    std::string head = ReadBytes(path);
+    head.erase(head.find("Number="));
     for (const bool withPreview : {false, true})
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.game << (withPreview ? "with preview" : ""));
-            WriteBytes(path, std::string("[Total]\nTurns=3\n[Game]\n") + c.game + (withPreview ? all6 : "Next1=255\n"));
+            WriteBytes(path, head + c.game + (withPreview ? all6 : "Next1=255\n") + "HintUsed=x\nRelaxed=\n");
             TSimHost h, twinHost;
             TGame g(h), twin(twinHost);
             g.Seed(3);
@@ -116,6 +125,46 @@ TEST_F(SavedGameDraws, MissingOrInvalidKeysFallBackOneByOne)
             EXPECT_FALSE(g.HintUsed);
             EXPECT_FALSE(g.Relaxed);
         }
+}
+
+// An older copy of the game saves another game over a file and leaves the
+// section Game as it was: it must not come back with the other game (nor
+// must it after the cells were edited by hand).
+TEST_F(SavedGameDraws, SectionOfOtherCountersOrCellsCountsAsMissing)
+{
+    struct Case {
+        const char *change;
+        const char *section, *key, *value;
+    };
+    const Case cases[] = {
+        {"nothing", "Total", "Level", "99"}, // not part of the game
+        {"the turns", "Total", "Turns", "41"},
+        {"the score", "Total", "Score", "1"},
+        {"a cell's colour", "Cells", "Cell345", "255"},
+        {"a cell's flag", "Cells", "Cell666V", "1"},
+        {"the Board key", "Game", "Board", "0123456789abcdef"},
+    };
+    game.RelaxedNext = true;
+    game.New(123456);
+    PlayTurn(host, game);
+    game.HintUsed = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
+        TProfileFile file(path, MaxSavedGameSize);
+        file.WriteString(c.section, c.key, c.value);
+        file.Commit();
+        TSimHost h, twinHost;
+        TGame g(h), twin(twinHost);
+        g.Seed(9);
+        twin.Seed(9);
+        LoadGameFile(g, path);
+        const bool kept = std::string(c.change) == "nothing";
+        EXPECT_EQ(g.Number(), kept ? 123456u : twin.PickNumber());
+        EXPECT_EQ(g.HintUsed, kept);
+        EXPECT_EQ(g.Relaxed, kept);
+        EXPECT_EQ(g.NextColors == game.NextColors, kept);
+    }
 }
 
 } // namespace
