@@ -10,17 +10,9 @@ namespace game {
 
 namespace {
 
-// Every straight line of the box along the 13 axes that can hold a run of 3,
-// as cell indices from wall to wall. Built once; FindLines scans each line for
-// runs instead of walking from every cube in 26 directions.
-struct TLine {
-    std::array<int, BoardSize> cells;
-    int length;
-};
-
-std::vector<TLine> BuildLines()
+std::vector<TBoardLine> BuildLines()
 {
-    std::vector<TLine> lines;
+    std::vector<TBoardLine> lines;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dz = -1; dz <= 1; ++dz) {
@@ -33,7 +25,7 @@ std::vector<TLine> BuildLines()
                         for (int z = 1; z <= BoardSize; ++z) {
                             if (TBoard::Inside(x - dx, y - dy, z - dz))
                                 continue; // not the start of a line
-                            TLine line{{}, 0};
+                            TBoardLine line{{}, 0};
                             for (int cx = x, cy = y, cz = z; TBoard::Inside(cx, cy, cz);
                                  cx += dx, cy += dy, cz += dz)
                                 line.cells[line.length++] = TBoard::Index(cx, cy, cz);
@@ -41,12 +33,6 @@ std::vector<TLine> BuildLines()
                                 lines.push_back(line);
                         }
             }
-    return lines;
-}
-
-const std::vector<TLine> &Lines()
-{
-    static const std::vector<TLine> lines = BuildLines();
     return lines;
 }
 
@@ -58,7 +44,22 @@ int AddScore(int score, int level, int count)
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
+int FreeTopCells(const TBoard &board)
+{
+    int free = 0;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            free += board(x, BoardSize, z).Occupied ? 0 : 1;
+    return free;
+}
+
 } // namespace
+
+const std::vector<TBoardLine> &BoardLines()
+{
+    static const std::vector<TBoardLine> lines = BuildLines();
+    return lines;
+}
 
 int TBoard::OccupiedCount() const
 {
@@ -75,7 +76,7 @@ TLinesResult FindLines(TBoard &board)
         c.LineMark = false;
         c.DeleteMark = false;
     }
-    for (const TLine &line : Lines()) {
+    for (const TBoardLine &line : BoardLines()) {
         int start = 0;
         while (start < line.length) {
             const TCell &s = board.Cells[line.cells[start]];
@@ -151,26 +152,50 @@ void TGame::Randomize()
 
 void TGame::Seed(std::uint32_t seed)
 {
-    FRng.seed(seed);
+    FNumber = seed;
+    FRng.SetState(GameStartState(seed));
+    // Inverted, so that the numbers' source never starts where a game does.
+    FNumbers.SetState(SplitMix64(~std::uint64_t(seed)));
 }
 
-int TGame::Random(int n)
-{
-    return std::uniform_int_distribution<int>(0, n - 1)(FRng);
-}
+int TGame::Random(int n) { return static_cast<int>(FRng.Below(static_cast<std::uint32_t>(n))); }
 
 void TGame::GenerateColors()
 {
     for (TColor &c : NextColors)
         c = Palette[Random(static_cast<int>(Palette.size()))];
+    FHost.ShowNextDrop();
+}
+
+void TGame::StartNumbered(std::uint32_t number)
+{
+    FNumber = number;
+    FRng.SetState(GameStartState(number));
+    Relaxed = RelaxedNext;
+    HintUsed = false;
+}
+
+int TGame::NextDropCount() const
+{
+    const int free = FreeTopCells(Board);
+    return free < 6 ? free : 6;
+}
+
+void TGame::RestoreDraws(std::uint32_t number, std::uint64_t state, const std::optional<std::array<TColor, 6>> &next)
+{
+    FNumber = number;
+    FRng.SetState(state);
+    if (next) {
+        NextColors = *next;
+        FHost.ShowNextDrop();
+    } else {
+        GenerateColors();
+    }
 }
 
 bool TGame::DropNewCubes()
 {
-    int free = 0;
-    for (int x = 1; x <= BoardSize; ++x)
-        for (int z = 1; z <= BoardSize; ++z)
-            free += Board(x, BoardSize, z).Occupied ? 0 : 1;
+    const int free = FreeTopCells(Board);
     if (free == 0)
         return false;
     const int wanted = free < 6 ? free : 6;
@@ -210,10 +235,13 @@ void TGame::ResetCells()
     }
 }
 
-void TGame::New()
+void TGame::New() { New(PickNumber()); }
+
+void TGame::New(std::uint32_t number)
 {
     if (FShutDown)
         return;
+    StartNumbered(number);
     // The commands change before the board, as the rules order New's steps.
     ResetCounters();
     FHost.EnableNext(true);
@@ -395,6 +423,8 @@ void TGame::Undo()
 
 void TGame::GameTimerTimer()
 {
+    if (Relaxed)
+        return; // no turn clock: the gauge stays full, only Next ends the turn
     SetProgress(FProgress - 10);
     FHost.ShowProgress();
     if (FProgress == 0 && !FShutDown)

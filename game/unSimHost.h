@@ -92,6 +92,7 @@ public:
     void EnableNext(bool on) override { NextEnabled = on; Log(on ? "EnableNext(1)" : "EnableNext(0)"); }
     void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
     void ResetView() override { Log("ResetView"); }
+    void ShowNextDrop() override { Log("ShowNextDrop"); }
     void FinishGame() override;
 
     TTimer &GameTimer() override { return FGameTimer; }

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 using namespace game;
@@ -49,7 +48,10 @@ bool Grounded(const TBoard &b)
 
 class TSoak {
 public:
-    TSoak(std::uint32_t seed, bool verbose) : FRng(seed), FVerbose(verbose)
+    // The player's choices come from a stream of their own, apart from the
+    // game's draws, and from the game's portable generator: the figures are
+    // the same on every machine.
+    TSoak(std::uint32_t seed, bool verbose) : FRng(SplitMix64(seed), PlayerIncrement), FVerbose(verbose)
     {
         FGame.Seed(seed);
         FHost.Recording = false;
@@ -106,7 +108,8 @@ public:
     long long Violations = 0;
 
 private:
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
+    static constexpr std::uint64_t PlayerIncrement = 0xDA3E39CB94B95BDBu;
+    int Pick(int lo, int hi) { return lo + static_cast<int>(FRng.Below(static_cast<std::uint32_t>(hi - lo + 1))); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
     // Lets time pass; a Next that the turn clock begins meanwhile is run to its end.
@@ -290,7 +293,7 @@ private:
     TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
     TMoves FMoves{FGame, FView, FFlash};
     TPointerSteps FPointer;
-    std::mt19937 FRng;
+    TRandom FRng;
     bool FVerbose;
     bool FInNew = false;
     bool FMoving = false; // the player's drop is under way

@@ -144,14 +144,14 @@ TEST_F(SavedGame, BeforeAnyGameWritesLevel0AndEmptyCellsInBoardOrder)
 {
     ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 5u + 2u * CellCount);
+    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 12u); // and the section Game
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
               (std::vector<std::string>{"[Total]", "Level=0", "Turns=0", "Score=0", "[Cells]", "Cell111=8421376",
                                         "Cell111V=0", "Cell112=8421376"}));
     // X outermost, Z fastest: X1 Y6 Z2 is cell 31 (from 0).
     EXPECT_EQ(lines[5 + 2 * 31 + 1], "Cell162V=0");
-    EXPECT_EQ(lines.back(), "Cell666V=0");
-    for (std::size_t i = 5; i < lines.size(); i += 2) {
+    EXPECT_EQ(lines[4 + 2 * CellCount], "Cell666V=0");
+    for (std::size_t i = 5; i < 5 + 2 * CellCount; i += 2) {
         EXPECT_EQ(lines[i].substr(7), "=8421376");
         EXPECT_EQ(lines[i + 1].substr(8), "=0");
     }
@@ -169,7 +169,7 @@ TEST_F(SavedGame, OverAnOldFileReplacesItsKeysAndKeepsTheRest)
     EXPECT_EQ(lines[3], "note=keep me");
     EXPECT_EQ(lines[4 + 2 * CellCount - 1], "[Total]"); // the other 431 cell keys came in between
     EXPECT_EQ(lines[4 + 2 * CellCount], "Turns=12");
-    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3);
+    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3 + 12); // the section Game at the end
 }
 
 } // namespace
