@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry: the four windows in their order, the title, the message loop.
+// Program entry: the command line, the four windows in their order, the
+// title, the message loop.
 #include "app/unApplication.h"
+#include "app/unCommandLine.h"
 #include "app/unMain.h"
 #include "app/unSplash.h"
 #include "storage/udEdName.h"
@@ -11,14 +13,27 @@
 
 #include <exception>
 
+using app::Answer;
+using app::ArgumentList;
+using app::ReadCommandLine;
 using app::ShowPlainMessage;
 using app::TApplication;
+using app::TCommandLine;
+using app::TQtOptions;
 using view::TScene;
 
 int main(int argc, char **argv)
 {
+    // Read before the application exists, which needs a display: the help,
+    // the version and a wrong option do not.
+    if (const TCommandLine early = ReadCommandLine(ArgumentList(argc, argv), TQtOptions::Pending); early.exitStatus)
+        return Answer(early);
     QSurfaceFormat::setDefaultFormat(TScene::DefaultFormat());
     TApplication app(argc, argv);
+    // The application has taken out the options of Qt's that it accepts.
+    const TCommandLine options = ReadCommandLine(QCoreApplication::arguments(), TQtOptions::Taken);
+    if (options.exitStatus)
+        return Answer(options);
 
     // An error while the windows are made (an unreadable language file, say)
     // arrives before the message loop could show it: show it here.
@@ -28,6 +43,8 @@ int main(int argc, char **argv)
         TfmTopScores fmTopScores;
         TfmEdName fmEdName;
         fmMain.SetForms(&fmSplash, &fmTopScores, &fmEdName);
+        if (options.game)
+            fmMain.StartGameAtStartUp(*options.game);
 
         if (const QScreen *screen = fmMain.screen()) {
             QRect r = fmMain.frameGeometry();
