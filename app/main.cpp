@@ -3,6 +3,7 @@
 // title, the message loop.
 #include "app/unApplication.h"
 #include "app/unCommandLine.h"
+#include "app/unGeometryReport.h"
 #include "app/unMain.h"
 #include "app/unSplash.h"
 #include "storage/udEdName.h"
@@ -11,11 +12,13 @@
 
 #include <QScreen>
 
+#include <cstdio>
 #include <exception>
 
 using app::Answer;
 using app::ArgumentList;
 using app::ReadCommandLine;
+using app::ReportGeometry;
 using app::ShowPlainMessage;
 using app::TApplication;
 using app::TCommandLine;
@@ -51,6 +54,12 @@ int main(int argc, char **argv)
             r.moveCenter(screen->availableGeometry().center());
             fmMain.move(r.topLeft());
         }
+        // For the GUI monkey, which finds the buttons by this report.
+        if (qEnvironmentVariableIsSet("TRQ_PRINT_GEOMETRY"))
+            ReportGeometry(fmMain, [](const QString &line) {
+                std::printf("%s\n", line.toLocal8Bit().constData());
+                std::fflush(stdout);
+            });
         fmMain.show();
         return app.exec();
     } catch (const std::exception &e) {

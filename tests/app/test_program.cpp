@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as other processes see it: its command line, which must answer
-// without any display, and the game the command line asks for.
+// without any display, the game the command line asks for, and the geometry
+// report by which the GUI monkey finds the buttons.
 #include "app/unCommandLine.h"
+#include "app/unGeometryReport.h"
 #include "app/unMain.h"
 #include "app/unVersion.h"
 #include "tests/support/modal.h"
@@ -11,11 +13,17 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <map>
 #include <optional>
+#include <set>
 
 using app::ReadCommandLine;
 using app::TQtOptions;
@@ -134,6 +142,7 @@ protected:
     QTemporaryDir folder;
 };
 using GameOption = ProgramFolder;
+using GeometryReport = ProgramFolder;
 
 TEST_F(GameOption, StartsAGameOnceTheStartUpStepHasRun)
 {
@@ -146,6 +155,84 @@ TEST_F(GameOption, StartsAGameOnceTheStartUpStepHasRun)
         EXPECT_EQ(m.findChild<QAction *>(QStringLiteral("act_run"))->isEnabled(), asked);
         m.close();
     }
+}
+
+using TParts = std::map<QString, QRect>;
+TParts ParseReport(const QString &line)
+{
+    TParts parts;
+    const QStringList words = line.split(' ');
+    if (words.value(0) != QLatin1String("geometry:"))
+        return parts;
+    for (qsizetype i = 1; i + 4 < words.size(); i += 5)
+        parts[words[i]] = QRect(words[i + 1].toInt(), words[i + 2].toInt(), words[i + 3].toInt(), words[i + 4].toInt());
+    return parts;
+}
+
+// What another process would do with the report: take a part's centre, in
+// the X server's pixels, and find what stands there in the window.
+QWidget *AtCentre(TfmMain &m, const QRect &part)
+{
+    const QPointF centre = QRectF(part).center() / m.devicePixelRatioF();
+    return m.childAt(centre.toPoint());
+}
+
+TEST_F(GeometryReport, NamesEveryToolbarButtonWhereItStands)
+{
+    TfmMain m(folder.path());
+    QStringList lines;
+    app::ReportGeometry(m, [&](const QString &line) { lines.append(line); });
+    Show(m);
+    auto *toolBar = m.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(toolBar);
+    // Every button of the toolbar, by its action's name; the language button
+    // is a widget of its own with that action, and an arrow for the menu.
+    std::map<QString, QToolButton *> buttons;
+    for (QAction *a : toolBar->actions())
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(a)))
+            buttons[button->defaultAction()->objectName()] = button;
+    std::set<QString> names{QStringLiteral("popLang")};
+    for (const auto &[name, button] : buttons)
+        names.insert(name);
+    const auto reported = [&] {
+        std::set<QString> names;
+        for (const auto &[name, rect] : ParseReport(lines.value(lines.size() - 1)))
+            if (name != QLatin1String("Scene"))
+                names.insert(name);
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported() == names; }, trqtest::WaitMs)) << lines.join('\n').toStdString();
+    ASSERT_TRUE(names.count(QStringLiteral("act_pause")) && names.count(QStringLiteral("act_language")));
+
+    const TParts parts = ParseReport(lines.constLast());
+    EXPECT_EQ(AtCentre(m, parts.at(QStringLiteral("Scene"))), m.findChild<QWidget *>(QStringLiteral("Scene")));
+    for (const auto &[name, button] : buttons)
+        EXPECT_EQ(AtCentre(m, parts.at(name)), button) << name.toStdString();
+    // The drop-down's arrow opens the language menu, which runs its own loop
+    // inside the click: it is closed from there once it shows.
+    auto *menu = m.findChild<QMenu *>(QStringLiteral("popLang"));
+    bool opened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (menu->isVisible()) {
+            opened = true;
+            menu->close();
+        }
+    });
+    closer.start(10);
+    const QPoint arrow = (QRectF(parts.at(QStringLiteral("popLang"))).center() / m.devicePixelRatioF()).toPoint();
+    QWidget *under = m.childAt(arrow);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&m, arrow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, trqtest::WaitMs));
+    closer.stop();
+
+    // A button that goes away leaves the report.
+    auto *symbols = m.findChild<QAction *>(QStringLiteral("act_symbols"));
+    symbols->setVisible(false);
+    names.erase(QStringLiteral("act_symbols"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reported() == names; }, trqtest::WaitMs)) << lines.constLast().toStdString();
+    m.close();
 }
 
 } // namespace
