@@ -62,7 +62,7 @@ std::string FoldAscii(std::string_view text)
 
 std::optional<std::int32_t> ParseInt32(std::string_view text, THexNumber hex)
 {
-    constexpr std::uint64_t Largest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
     const size_t hexPrefix = text.starts_with("0x") || text.starts_with("0X")                              ? 2
                              : !text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X') ? 1
                                                                                                       : 0;
@@ -71,7 +71,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view text, THexNumber hex)
         const bool pattern = hex == THexNumber::BitPattern;
         if (pattern && digits.size() > 8)
             return std::nullopt;
-        const auto value = Digits(digits, 16, pattern ? std::numeric_limits<std::uint32_t>::max() : Largest);
+        const auto value = Digits(digits, 16, pattern ? std::numeric_limits<std::uint32_t>::max() : largest);
         if (!value)
             return std::nullopt;
         return std::int32_t(std::uint32_t(*value)); // the bit pattern: FFFFFFFF is -1
@@ -79,7 +79,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view text, THexNumber hex)
     const bool negative = text.starts_with('-');
     if (negative || text.starts_with('+'))
         text.remove_prefix(1);
-    const auto value = Digits(text, 10, negative ? Largest + 1 : Largest);
+    const auto value = Digits(text, 10, negative ? largest + 1 : largest);
     if (!value)
         return std::nullopt;
     return negative ? std::int32_t(-std::int64_t(*value)) : std::int32_t(*value);

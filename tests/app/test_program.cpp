@@ -30,13 +30,13 @@ using app::TQtOptions;
 
 namespace {
 
-struct TRun {
+struct Outcome {
     int status = -1;
     QString out, err;
 };
 
 // The real program with no display at all: no X server, no Wayland, no platform named.
-TRun RunWithoutDisplay(const QStringList &arguments)
+Outcome RunWithoutDisplay(const QStringList &arguments)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,12 +58,12 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
     const QString version = QStringLiteral("Trilliqube ") +
                             QString::fromStdString(app::VersionText(app::TFixedVersionInfo(TRQ_GAME_EXE))) + '\n';
     for (const char *option : {"--version", "-v"}) {
-        const TRun run = RunWithoutDisplay({QString::fromLatin1(option)});
+        const Outcome run = RunWithoutDisplay({QString::fromLatin1(option)});
         EXPECT_EQ(run.status, 0) << option << ": " << run.err.toStdString();
         EXPECT_EQ(run.out, version) << option;
     }
     for (const char *option : {"--help", "-h"}) {
-        const TRun run = RunWithoutDisplay({QString::fromLatin1(option)});
+        const Outcome run = RunWithoutDisplay({QString::fromLatin1(option)});
         EXPECT_EQ(run.status, 0) << option << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: trilliqube [options]\n"))) << run.out.toStdString();
         for (const char *listed : {"--help", "--version", "--game <NUMBER>"})
@@ -88,7 +88,7 @@ TEST(CommandLine, AWrongArgumentEndsWithStatusTwoAndSaysWhich)
         {{"stray"}, "unexpected argument 'stray'"},
     };
     for (const auto &c : cases) {
-        const TRun run = RunWithoutDisplay(c.arguments);
+        const Outcome run = RunWithoutDisplay(c.arguments);
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("trilliqube: "))) << run.err.toStdString();
@@ -157,10 +157,10 @@ TEST_F(GameOption, StartsAGameOnceTheStartUpStepHasRun)
     }
 }
 
-using TParts = std::map<QString, QRect>;
-TParts ParseReport(const QString &line)
+using Parts = std::map<QString, QRect>;
+Parts ParseReport(const QString &line)
 {
-    TParts parts;
+    Parts parts;
     const QStringList words = line.split(' ');
     if (words.value(0) != QLatin1String("geometry:"))
         return parts;
@@ -204,7 +204,7 @@ TEST_F(GeometryReport, NamesEveryToolbarButtonWhereItStands)
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported() == names; }, trqtest::WaitMs)) << lines.join('\n').toStdString();
     ASSERT_TRUE(names.count(QStringLiteral("act_pause")) && names.count(QStringLiteral("act_language")));
 
-    const TParts parts = ParseReport(lines.constLast());
+    const Parts parts = ParseReport(lines.constLast());
     EXPECT_EQ(AtCentre(m, parts.at(QStringLiteral("Scene"))), m.findChild<QWidget *>(QStringLiteral("Scene")));
     for (const auto &[name, button] : buttons)
         EXPECT_EQ(AtCentre(m, parts.at(name)), button) << name.toStdString();
