@@ -395,6 +395,10 @@ void TfmMain::initimerTimer()
     }
     act_symbols->setChecked(s.Symbols);
     FSettingsRead = true;
+    // The game the command line asked for runs even when the language failed;
+    // the message then stands over it, as every dialog stands over a game.
+    if (FStartGame)
+        act_new->trigger();
     if (languageFailure)
         std::rethrow_exception(languageFailure);
 }

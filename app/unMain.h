@@ -15,7 +15,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -58,6 +60,9 @@ public:
     kv::TkvTranslator &Translator() const { return *translator; }
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
+    // The command line's --game: the start-up step ends by starting a game.
+    // The number is kept for numbered games; the draw does not follow it yet.
+    void StartGameAtStartUp(std::uint32_t number) { FStartGame = number; }
     // Help page for the current language, the English one where it has none.
     QString HelpPagePath() const;
 
@@ -166,5 +171,6 @@ private:
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
+    std::optional<std::uint32_t> FStartGame;
     app::TQtLanguage FQtLanguage;
 };

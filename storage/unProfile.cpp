@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unProfile.h"
 
+#include "i18n/kvStrUtils.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -38,11 +40,7 @@ std::string_view Trim(std::string_view s)
 // Names compare without regard to ASCII case; other bytes compare as they are.
 std::string Fold(std::string_view name)
 {
-    std::string folded(name);
-    for (char &c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return kv::FoldAscii(name);
 }
 
 enum class TKind { Other, Section, Key };
@@ -154,15 +152,6 @@ int CreateTemporary(const fs::path &target, fs::path &temp)
     return -1;
 }
 
-// The whole of text as a number in base, or false.
-template <typename T>
-bool WholeNumber(std::string_view text, int base, T &value)
-{
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    return error == std::errc() && stop == end;
-}
-
 } // namespace
 
 TProfileWriteError::TProfileWriteError(const std::string &path, const std::string &reason)
@@ -183,27 +172,10 @@ std::string LargerThan(std::size_t bytes)
 
 bool ParseProfileInteger(std::string_view s, int &value)
 {
-    if (s.empty())
-        return false;
-    const std::size_t hexPrefix = s[0] == '$' || s[0] == 'x' || s[0] == 'X'                 ? 1
-                                  : s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? 2
-                                                                                                 : 0;
-    if (hexPrefix > 0) {
-        const std::string_view hex = s.substr(hexPrefix);
-        std::uint32_t bits = 0; // unsigned: no sign is taken
-        if (hex.size() > 8 || !WholeNumber(hex, 16, bits))
-            return false;
-        value = static_cast<int>(bits); // the bit pattern: $FFFFFFFF is -1
-        return true;
-    }
-    const std::string_view digits = s[0] == '+' || s[0] == '-' ? s.substr(1) : s;
-    if (digits.empty() || digits[0] < '0' || digits[0] > '9')
-        return false;
-    int parsed = 0;
-    if (!WholeNumber(s[0] == '-' ? s : digits, 10, parsed))
-        return false;
-    value = parsed;
-    return true;
+    const std::optional<std::int32_t> parsed = kv::ParseInt32(s, kv::THexNumber::BitPattern);
+    if (parsed)
+        value = *parsed;
+    return parsed.has_value();
 }
 
 TProfileFile::TProfileFile(std::string path, std::size_t maxSize) : FPath(std::move(path)), FSections(1), FMaxSize(maxSize)
