@@ -398,7 +398,7 @@ void TfmMain::initimerTimer()
     // The game the command line asked for runs even when the language failed;
     // the message then stands over it, as every dialog stands over a game.
     if (FStartGame)
-        act_new->trigger();
+        FGame->New(*FStartGame);
     if (languageFailure)
         std::rethrow_exception(languageFailure);
 }

@@ -153,6 +153,30 @@ TEST_F(GameOption, StartsAGameOnceTheStartUpStepHasRun)
         Show(m);
         // Next is lit only while a game runs.
         EXPECT_EQ(m.findChild<QAction *>(QStringLiteral("act_run"))->isEnabled(), asked);
+        if (asked)
+            EXPECT_EQ(m.Game().Number(), 12345u);
+        m.close();
+    }
+}
+
+TEST_F(GameOption, TheSameNumberDealsTheSameFirstBoard)
+{
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        TfmMain m(folder.path());
+        m.StartGameAtStartUp(4242);
+        Show(m);
+        std::string cells;
+        const game::TBoard &b = m.Game().Board;
+        for (int x = 1; x <= game::BoardSize; ++x)
+            for (int y = 1; y <= game::BoardSize; ++y)
+                for (int z = 1; z <= game::BoardSize; ++z)
+                    cells += b(x, y, z).Occupied ? static_cast<char>('a' + static_cast<int>(b(x, y, z).Color) % 26) : '.';
+        EXPECT_NE(cells.find_first_not_of('.'), std::string::npos);
+        if (run == 0)
+            first = cells;
+        else
+            EXPECT_EQ(cells, first);
         m.close();
     }
 }
