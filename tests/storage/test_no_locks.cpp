@@ -3,7 +3,8 @@
 // flock with ENOLCK): the test binary is linked with the storage layer's flock
 // calls routed through the stand-in below, which fails them with the error a
 // test sets and otherwise passes them on.
-#include "storage/unProfile.h"
+#include "storage/unSaveGame.h"
+#include "storage/unSettings.h"
 #include "tests/storage/storage_test_util.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST_F(NoLocks, FilesAreWrittenWithoutLocksWhereThereAreNoneAndNoTemporaryIsLeft
         EXPECT_EQ(ReadBytes(path), c.written ? "[S]\nk=new\n" : "[S]\nk=old\n");
         EXPECT_EQ(Names(), std::vector<std::string>{"test.ini"});
     }
+}
+
+TEST_F(NoLocks, SettingsAreStoredAtCloseWithoutTheFilesLock)
+{
+    const std::string path = dir.File("settings.ini");
+    TSettings s;
+    s.Top[0] = rec{"Ann", 4, 900};
+    g_flockError = ENOLCK;
+    EXPECT_NO_THROW(SaveSettings(path, s));
+    g_flockError = 0;
+    EXPECT_EQ(ReadSettings(path), s);
+    EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
 }
 
 } // namespace
