@@ -55,10 +55,10 @@ using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;
 using storage::SaveGameFile;
+using storage::SaveSettings;
 using storage::TAppPaths;
 using storage::TSaveResult;
 using storage::TSettings;
-using storage::WriteSettings;
 using view::TScene;
 
 namespace {
@@ -336,7 +336,14 @@ void TfmMain::ShowLevel()
 void TfmMain::FinishGame()
 {
     if (FTopScores && FEdName)
-        FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score);
+        FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score, [this] {
+            // On disk at once, not only at close: a program killed or a session
+            // ended later keeps the entry. A failure shows at close, which writes again.
+            try {
+                StoreSettings();
+            } catch (const std::exception &) {
+            }
+        });
 }
 
 // --- start-up and shutdown ---------------------------------------------------
@@ -434,7 +441,7 @@ void TfmMain::StoreSettings()
     s.Symbols = act_symbols->isChecked();
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
-    WriteSettings(FromQ(SettingsPath()), s);
+    SaveSettings(FromQ(SettingsPath()), s);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)

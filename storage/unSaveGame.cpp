@@ -169,6 +169,9 @@ void LoadGameFile(TGame &game, const std::string &path)
     const TProfileFile file(path, MaxSavedGameSize);
     if (file.TooLarge())
         throw TProfileReadError(path, LargerThan(file.MaxSize()));
+    // Not taken for a missing file: an empty board would replace the game.
+    if (file.Unreadable())
+        throw TProfileReadError(path, file.ReadError());
     LoadGame(game, file);
 }
 

@@ -41,8 +41,10 @@ constexpr std::size_t MaxSavedGameSize = std::size_t(1) << 20;
 
 // The same on a path; saving commits (throws TProfileWriteError on failure,
 // leaving the old file whole). A missing file loads as an empty board. A file
-// larger than MaxSavedGameSize is neither loaded (TProfileReadError, the game
-// unchanged) nor written over (TProfileWriteError).
+// larger than MaxSavedGameSize, or one that is there but cannot be read (a
+// pipe, a device, a folder, no permission), is not loaded
+// (TProfileReadError, the game unchanged); neither is written over
+// (TProfileWriteError).
 TSaveResult SaveGameFile(const game::TGame &game, const std::string &path);
 void LoadGameFile(game::TGame &game, const std::string &path);
 

@@ -71,4 +71,15 @@ void WriteSettings(const std::string &path, const TSettings &settings)
     file.Commit();
 }
 
+void SaveSettings(const std::string &path, const TSettings &settings)
+{
+    if (path.empty())
+        throw TProfileWriteError("settings.ini");
+    const TProfileLock lock(path);
+    TProfileFile file(path);
+    TSettings merged = settings;
+    merged.Top = MergeTopLists(settings.Top, ReadSettings(file).Top);
+    WriteSettings(file, merged);
+    file.Commit();
+}
 } // namespace storage

@@ -33,4 +33,12 @@ void WriteSettings(TProfileFile &file, const TSettings &settings);
 // Commits: throws TProfileWriteError on failure, leaving the old file whole.
 void WriteSettings(const std::string &path, const TSettings &settings);
 
+// What the game stores at close and after a name was entered for the table:
+// WriteSettings and a commit under the file's lock (TProfileLock), with the
+// table merged with the one on disk (MergeTopLists). So a copy of the game
+// closed later never drops the results another copy stored meanwhile; the
+// other keys follow the last writer. An empty path (no folder to keep the
+// file in) fails with "Unable to write to settings.ini".
+void SaveSettings(const std::string &path, const TSettings &settings);
+
 } // namespace storage

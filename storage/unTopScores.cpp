@@ -135,12 +135,14 @@ void TfmTopScores::HighlightEntry(int place)
     lvScores->scrollToItem(row);
 }
 
-void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score)
+void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered)
 {
     nameDialog.ShowResult(level, score);
     nameDialog.exec();
     const QByteArray name = nameDialog.edName->text().toUtf8();
     const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
+    if (entered)
+        entered();
     RewriteRows();
     HighlightEntry(place);
     exec();

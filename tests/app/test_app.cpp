@@ -410,6 +410,8 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
         [&](QWidget *table) {
             EXPECT_EQ(p.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
             EXPECT_TRUE(m.Game().Board.OccupiedCount() == CellCount) << "shown over the full board";
+            // Already on disk: a program killed now keeps the entry.
+            EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Top[1], (rec{"Dee", 1, 20}));
             trqtest::ClickFirstButton(table);
         },
         trqtest::Is(p.scores.get()));
