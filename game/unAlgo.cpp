@@ -214,6 +214,7 @@ void TGame::New()
 {
     if (FShutDown)
         return;
+    FRunning = true;
     // The commands change before the board, as the rules order New's steps.
     ResetCounters();
     FHost.EnableNext(true);
@@ -221,6 +222,7 @@ void TGame::New()
     ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
+    CleanTurn();
     FHost.ShowLevel();
     FHost.ShowScore();
     SetProgress(100);
@@ -358,6 +360,7 @@ bool TGame::StartRemovalWave()
 
 void TGame::GameOver()
 {
+    FRunning = false;
     FHost.FinishGame();
     FHost.EnableNext(false);
     FHost.EnableUndo(false);
@@ -373,6 +376,18 @@ void TGame::TakeUndoCopy()
         c.Selected = false;
     UndoBoard = Board;
     FUndoValid = true;
+}
+
+void TGame::CleanTurn()
+{
+    // A move of the last turn would refuse every move of the new game's first
+    // turn, a picked cube would blink on in a new board, and Undo would bring
+    // back the board of the game before.
+    MoveDone = false;
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+    FUndoValid = false;
+    FHost.HideTargetArrow();
 }
 
 void TGame::BoardChangedByTurn()
@@ -435,6 +450,9 @@ void TGame::DeleteTimerTimer()
 
 void TGame::StartLoadedGame()
 {
+    FRunning = true;
+    CleanTurn();
+    FHost.EnableUndo(false);
     Level = LevelForTurns(Turns);
     FHost.GameTimer().SetInterval(TurnPeriod(Level));
     SetProgress(100);
