@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -394,6 +395,8 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    if (FEdName)
+        FEdName->edName->setText(ToQ(s.LastName));
     FSettingsRead = true;
     if (languageFailure)
         std::rethrow_exception(languageFailure);
@@ -428,6 +431,8 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    if (FEdName)
+        s.LastName = FromQ(FEdName->edName->text());
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     WriteSettings(FromQ(SettingsPath()), s);

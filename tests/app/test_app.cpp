@@ -97,6 +97,12 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !main->StartUpPending(); }, trqtest::WaitMs));
     }
+    // The main window active, so that its keys reach it.
+    void Activate() const
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), trqtest::WaitMs));
+    }
     void Close()
     {
         main->close();
@@ -180,7 +186,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
 {
     Program p;
     p.Start();
@@ -206,7 +212,7 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 52);
+    EXPECT_EQ(text.count('='), 53);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
@@ -432,6 +438,53 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     EXPECT_EQ(again.scores->TopList[1].name, "Dee");
     EXPECT_EQ(again.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
     again.Close();
+}
+
+// The Return that ended the game, still held when the name dialog opened,
+// answered the dialog by its auto-repeat or its release: an empty name entered
+// the table. The field offers the last name, kept from the run before.
+TEST(GameOver, AReturnHeldFromTheGameNeverAnswersTheNameDialog)
+{
+    Program p;
+    p.WriteSettings("[Options]\nLastName=Ann\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    Part(m, "act_new")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
+    m.GameForTesting().Score = 20;
+    trqtest::FillWithoutLines(m.GameForTesting().Board);
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+
+    QString offered;
+    bool stayed = false;
+    const trqtest::TModalDriver nameAsked(
+        [&](QWidget *) {
+            QLineEdit *field = p.name->edName;
+            offered = field->selectedText();
+            // The key is still down: its auto-repeat, then its release.
+            for (int i = 0; i < 3; ++i) {
+                QTest::simulateEvent(field, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                QTest::simulateEvent(field, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            }
+            QTest::keyRelease(field, Qt::Key_Return);
+            stayed = p.name->isVisible();
+            QTest::keyClicks(field, QStringLiteral("Dee")); // typing replaces the offered name
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        trqtest::Is(p.name.get()));
+    const trqtest::TModalDriver tableShown(trqtest::ClickFirstButton, trqtest::Is(p.scores.get()));
+    QTest::keyPress(&m, Qt::Key_Return); // Next: no free cell in the top layer, the game ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
+    ASSERT_TRUE(nameAsked.Done());
+    EXPECT_EQ(offered, QStringLiteral("Ann"));
+    EXPECT_TRUE(stayed) << "the held key answered the dialog";
+    EXPECT_EQ(p.scores->TopList[0], (rec{"Dee", 1, 20}));
+    p.Close();
+
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).LastName, "Dee");
+    p.Start();
+    EXPECT_EQ(p.name->edName->text(), QStringLiteral("Dee")) << "offered at the next run";
+    p.Close();
 }
 
 TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
