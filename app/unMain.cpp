@@ -142,6 +142,8 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
+        // After Qt's own translations: the key names of the tooltips are theirs.
+        FInput->Retranslate();
     });
     translator->AddForm(this);
     translator->Loaded();
@@ -322,7 +324,13 @@ void TfmMain::ShowMessage(int textNumber) { ShowMessage(translator->GetString(te
 void TfmMain::ResetView() { Scene->ResetView(); }
 void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
 void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
-void TfmMain::EnableNext(bool on) { act_run->setEnabled(on); }
+void TfmMain::EnableNext(bool on)
+{
+    act_run->setEnabled(on);
+    // Next follows every start and end of a game: so does the hint.
+    if (FInput)
+        FInput->ShowHints();
+}
 void TfmMain::EnableUndo(bool on) { act_undo->setEnabled(on); }
 
 void TfmMain::ShowLevel()

@@ -20,7 +20,10 @@ const char *const Required[][2] = {
     {"TfmMain", "Self"}, {"TfmMain", "act_new"}, {"TfmMain", "act_open"}, {"TfmMain", "act_save"},
     {"TfmMain", "act_run"}, {"TfmMain", "act_undo"}, {"TfmMain", "act_info"}, {"TfmMain", "act_help"},
     {"TfmMain", "act_exit"}, {"TfmMain", "act_language"}, {"TfmMain", "act_topscores"},
-    {"TfmMain", "lbTime"}, {"TfmMain", "lbScore"}, {"TfmTopScores", "Self"}, {"TfmTopScores", "Button1"},
+    {"TfmMain", "lbTime"}, {"TfmMain", "lbScore"}, {"TfmMain", "lbHint"}, {"TfmMain", "lbStartHint"},
+    {"TfmMain", "SceneAccessibleName"}, {"TfmMain", "SceneAccessibleDescription"},
+    {"TfmMain", "progressAccessibleName"}, {"TfmMain", "progressAccessibleDescription"},
+    {"TfmTopScores", "Self"}, {"TfmTopScores", "Button1"},
     {"TfmTopScores", "lvScores"}, {"TfmEdName", "Self"}, {"TfmEdName", "btOK"}, {"TfmEdName", "edName"},
     {"TfmSplash", "btOK"}, {"TfmSplash", "Label1"},
 };
