@@ -10,6 +10,7 @@
 #include "game/unMove.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 
@@ -31,26 +32,43 @@ public:
     void SetPaused(bool on);
     bool Paused() const;
 
+    // After every switch of language, once Qt's own translations have
+    // switched too (key names such as Strg are theirs): the pause text, the
+    // accessible texts and the keys in the tooltips.
+    void Retranslate();
+    // A game began or ended: the hint under the level follows.
+    void ShowHints();
+
     QAction *act_pause = nullptr;
-    QLabel *lbHint = nullptr; // how to move, until the first move
+    QLabel *lbStartHint = nullptr; // how to start a game, while none runs
+    QLabel *lbHint = nullptr;      // how to move, until the first move
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateKeys();
+    void CreateHints();
+    // Tab visits the 3-D view and the toolbar's buttons, from left to right.
+    void ChainFocus();
     // A click or Space: the move of the rules; the hint goes at the first move made.
     void Press(std::optional<game::TCellRef> cell);
     void Step(game::TArrowKey key);
     // After every translation: the shortcut at the end of each command's tooltip.
     void AppendShortcuts();
-    void Retranslate();
+    // The key a command's tooltip names: its own, or the one that stands in
+    // for a button that has no command of its own (the language menu).
+    QKeySequence ShownKey(QAction *action) const;
+    void ShowFocusMark();
 
     TfmMain &FMain;
     game::TGame &FGame;
     game::TMoves &FMoves;
     game::TTimer &FFlash;
     QWidget *FCover = nullptr;
+    QWidget *FFocusMark = nullptr;
+    QAction *FLanguageKey = nullptr;
+    bool FMoved = false; // a move was made since the program started
     QHash<QAction *, QString> FAppended;
 };
 

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -141,6 +142,8 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
+        // After Qt's own translations: the key names of the tooltips are theirs.
+        FInput->Retranslate();
     });
     translator->AddForm(this);
     translator->Loaded();
@@ -321,7 +324,13 @@ void TfmMain::ShowMessage(int textNumber) { ShowMessage(translator->GetString(te
 void TfmMain::ResetView() { Scene->ResetView(); }
 void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
 void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
-void TfmMain::EnableNext(bool on) { act_run->setEnabled(on); }
+void TfmMain::EnableNext(bool on)
+{
+    act_run->setEnabled(on);
+    // Next follows every start and end of a game: so does the hint.
+    if (FInput)
+        FInput->ShowHints();
+}
 void TfmMain::EnableUndo(bool on) { act_undo->setEnabled(on); }
 
 void TfmMain::ShowLevel()
@@ -401,6 +410,8 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    if (FEdName)
+        FEdName->edName->setText(ToQ(s.LastName));
     FSettingsRead = true;
     // The game the command line asked for runs even when the language failed;
     // the message then stands over it, as every dialog stands over a game.
@@ -439,6 +450,8 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    if (FEdName)
+        s.LastName = FromQ(FEdName->edName->text());
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     SaveSettings(FromQ(SettingsPath()), s);

@@ -242,6 +242,7 @@ void TGame::New(std::uint32_t number)
     if (FShutDown)
         return;
     StartNumbered(number);
+    FRunning = true;
     // The commands change before the board, as the rules order New's steps.
     ResetCounters();
     FHost.EnableNext(true);
@@ -249,6 +250,7 @@ void TGame::New(std::uint32_t number)
     ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
+    CleanTurn();
     FHost.ShowLevel();
     FHost.ShowScore();
     SetProgress(100);
@@ -386,6 +388,7 @@ bool TGame::StartRemovalWave()
 
 void TGame::GameOver()
 {
+    FRunning = false;
     FHost.FinishGame();
     FHost.EnableNext(false);
     FHost.EnableUndo(false);
@@ -401,6 +404,18 @@ void TGame::TakeUndoCopy()
         c.Selected = false;
     UndoBoard = Board;
     FUndoValid = true;
+}
+
+void TGame::CleanTurn()
+{
+    // A move of the last turn would refuse every move of the new game's first
+    // turn, a picked cube would blink on in a new board, and Undo would bring
+    // back the board of the game before.
+    MoveDone = false;
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+    FUndoValid = false;
+    FHost.HideTargetArrow();
 }
 
 void TGame::BoardChangedByTurn()
@@ -465,6 +480,9 @@ void TGame::DeleteTimerTimer()
 
 void TGame::StartLoadedGame()
 {
+    FRunning = true;
+    CleanTurn();
+    FHost.EnableUndo(false);
     Level = LevelForTurns(Turns);
     FHost.GameTimer().SetInterval(TurnPeriod(Level));
     SetProgress(100);

@@ -197,6 +197,9 @@ public:
     void ResetCounters(); // level 1, score and turns 0
     void ResetCells();    // every cell empty, not selected, in EmptyColor
 
+    // Starts a game with a clean turn: no move used up, no cube picked, no
+    // Undo copy, no arrow, whatever the turn before it (of the last game or
+    // of this one) had left.
     void New();
     // Numbered games: the number fixes every draw of the game, so the same
     // number and the same moves give the same game on every machine.
@@ -228,6 +231,8 @@ public:
     bool Relaxed = false;
     bool RelaxedNext = false;
 
+    // A game is on: from New or a load until the game is lost.
+    bool Running() const { return FRunning; }
     // Holds the turn clock and the animations where they are (each timer keeps
     // its remaining count); while paused, Next, Undo and the player's move are
     // refused.
@@ -251,7 +256,8 @@ public:
     void ScrollTimerTimer();
     void DeleteTimerTimer();
 
-    // After a load: level from turns, fresh turn clock, board and labels shown.
+    // After a load: level from turns, fresh turn clock, board and labels
+    // shown, and a clean turn as after New.
     void StartLoadedGame();
 
     // The host is going away: stops the timers and drops any waiting Next
@@ -286,6 +292,9 @@ private:
     // Marks, scores and starts removing the lines on the board; false if none.
     bool StartRemovalWave();
     void GameOver();
+    // New's and a load's share: the turn before them is forgotten; each of
+    // them disables Undo in its own place.
+    void CleanTurn();
     // The turn cycle changed the board during a Next's waits.
     void BoardChangedByTurn();
 
@@ -299,6 +308,7 @@ private:
     int FProgress = 100;
     bool FShutDown = false;
     bool FPaused = false;
+    bool FRunning = false;
     bool FUndoValid = true;
     bool FRemovalWhite = false;
     std::vector<TTurnEnd> FTurnEnds; // waiting Nexts, innermost last

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 // The panel sits above the name field; the field and the button keep their
@@ -23,6 +25,8 @@ QLabel *PanelLabel(QFrame *panel, const char *name, const QString &text, QRect g
     label->setAlignment(align | Qt::AlignVCenter);
     return label;
 }
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
@@ -81,18 +85,28 @@ void TfmEdName::ShowResult(int level, int score)
 void TfmEdName::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    FEnterDown = false;
     edName->setFocus();
+    edName->selectAll();
 }
 
 bool TfmEdName::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edName && event->type() == QEvent::KeyRelease)
-        edNameKeyUp(static_cast<QKeyEvent *>(event)->key());
+    if (watched == edName && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Auto-repeat comes as pairs of presses and releases: none of them counts.
+        if (!key->isAutoRepeat() && IsEnter(key->key())) {
+            if (event->type() == QEvent::KeyPress)
+                FEnterDown = true;
+            else if (std::exchange(FEnterDown, false))
+                edNameKeyUp(key->key());
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void TfmEdName::edNameKeyUp(int key)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (IsEnter(key))
         btOK->click();
 }

@@ -173,6 +173,8 @@ TEST_F(Moves, PickUpThenDropIntoTheLowestFreeCellOfTheTarget)
     EXPECT_TRUE(game.Board(5, 2, 1).Occupied);
     EXPECT_FALSE(game.Board(1, 2, 6).Occupied);
     EXPECT_FALSE(game.MoveDone);
+    // The rules keep Undo available after use: given again, it restores the same copy.
+    EXPECT_TRUE(host.UndoEnabled);
 }
 
 TEST_F(Moves, DropIntoItsOwnColumnLandsDirectlyAboveTheOldCell)

@@ -97,7 +97,7 @@ TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
     host.Clock.RunUntil(100000);
     RunTurn();
     EXPECT_EQ(game.Turns, 1);
-    ASSERT_EQ(host.TimesOf("HideTargetArrow"), std::vector<std::int64_t>{100000});
+    ASSERT_EQ(host.TimesOf("HideTargetArrow"), (std::vector<std::int64_t>{0, 100000})) << "New's clean turn, then Next";
     EXPECT_EQ(host.GameTimer().Interval(), 9000);
     EXPECT_EQ(game.Progress(), 100);
 
@@ -223,7 +223,7 @@ TEST_F(Turn, WaitOnATimerThatNeverTicksFailsInsteadOfSpinning)
     EXPECT_THROW(RunTurn(), std::logic_error);
 }
 
-TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
+TEST_F(Turn, UndoRestoresTheCopyAndNewForgetsTheTurnBeforeIt)
 {
     StartEmpty();
     Put(game.Board, 4, 1, 4, clNavy);
@@ -237,9 +237,17 @@ TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
     EXPECT_FALSE(game.MoveDone);
     EXPECT_EQ(host.TimesOf("HideTargetArrow").size(), 1u);
 
+    // A move used up and a cube picked in the last game's last turn.
     game.MoveDone = true;
+    game.Board(1, 1, 1).Selected = true;
+    host.UndoEnabled = true;
     game.New();
-    EXPECT_TRUE(game.MoveDone) << "New leaves the move of the last turn used up";
+    EXPECT_FALSE(game.MoveDone) << "the new game's first turn has its move";
+    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_EQ(host.TimesOf("HideTargetArrow").size(), 2u);
+    const TBoard fresh = game.Board;
+    game.Undo();
+    EXPECT_EQ(game.Board, fresh) << "no copy of the game before";
 }
 
 TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)

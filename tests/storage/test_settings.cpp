@@ -71,20 +71,21 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll52KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
     s.WindowWidth = 1024;
     s.WindowState = 1;
     s.Symbols = true;
+    s.LastName = "Dee";
     for (int n = 0; n < TopCount; ++n)
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
     s.Top[1].name = "  Bob  "; // loses its blanks on the way back
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 4u + 52u);
+    ASSERT_EQ(lines.size(), 4u + 53u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
@@ -93,9 +94,10 @@ TEST_F(Settings, NewFileHoldsAll52KeysInWritingOrder)
     EXPECT_EQ(lines[5], "PosSc1=1000");
     EXPECT_EQ(lines[6], "Pos2=  Bob  ");
     EXPECT_EQ(lines[47], "PosSc15=986");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 48, lines.end()),
-              (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
-                                        "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 48, lines.end()),
+        (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
+                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee"}));
 
     TSettings back = ReadSettings(path);
     EXPECT_EQ(back.Top[1].name, "Bob");
@@ -140,8 +142,9 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[7 + 43], "\r");       // ... and come before the blank line
     EXPECT_EQ(newLines[7 + 44], "[System]\r");
     // Missing sections go last, in the order of writing.
-    EXPECT_EQ(std::vector<std::string>(newLines.end() - 4, newLines.end()),
-              (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r"}));
+    EXPECT_EQ(
+        std::vector<std::string>(newLines.end() - 5, newLines.end()),
+        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r"}));
     EXPECT_EQ(ReadSettings(path), s);
 }
 
