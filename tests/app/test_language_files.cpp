@@ -16,7 +16,8 @@ namespace {
 
 const char *const Required[][2] = {
     {"Strings", "LanguageName"}, {"Strings", "0"}, {"Strings", "1"}, {"Strings", "2"}, {"Strings", "3"},
-    {"Strings", "4"}, {"Strings", "5"}, {"Strings", "6"}, {"Strings", "Locale"},
+    {"Strings", "4"}, {"Strings", "5"}, {"Strings", "6"}, {"Strings", "Locale"}, {"Strings", "HelpNotAFile"},
+    {"Strings", "HelpTooLarge"},
     {"TfmMain", "Self"}, {"TfmMain", "act_new"}, {"TfmMain", "act_open"}, {"TfmMain", "act_save"},
     {"TfmMain", "act_run"}, {"TfmMain", "act_undo"}, {"TfmMain", "act_info"}, {"TfmMain", "act_help"},
     {"TfmMain", "act_exit"}, {"TfmMain", "act_language"}, {"TfmMain", "act_topscores"},
