@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The help: the program's own help window with hostile pages (the game must
 // keep answering), the shipped pages as that window shows them, its links, its
-// place and its keys.
+// place and its keys; and the pages naming every key and command the game has.
 #include "app/unHelpPage.h"
 #include "app/unMain.h"
 #include "i18n/kvTranslator.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <chrono>
 #include <condition_variable>
@@ -478,3 +481,78 @@ TEST(HelpWindow, OpensOverTheGameWithinTheScreenAndClosesOnEsc)
     }
 }
 
+// --- the pages name every key and every command ---------------------------------
+
+namespace {
+
+// How a page writes the keys: as the keyboards of its language label them.
+struct KeyNames {
+    const char *language, *ctrl, *shift, *space, *enter, *home, *escape;
+};
+const KeyNames PageKeyNames[] = {
+    {"English", "Ctrl", "Shift", "Space", "Enter", "Home", "Esc"},
+    {"French", "Ctrl", "Maj", "Espace", "Entrée", "Origine", "Échap"},
+    {"German", "Strg", "Umschalt", "Leertaste", "Eingabe", "Pos1", "Esc"},
+    {"Russian", "Ctrl", "Shift", "Пробел", "Enter", "Home", "Esc"},
+};
+
+// A key as the pages write it: each cap in a <kbd>, joined by "+".
+QString KbdHtml(QKeyCombination key, const KeyNames &names)
+{
+    const std::pair<Qt::KeyboardModifier, const char *> modifiers[] = {
+        {Qt::ControlModifier, names.ctrl}, {Qt::ShiftModifier, names.shift}, {Qt::AltModifier, "Alt"}};
+    const std::pair<Qt::Key, const char *> named[] = {
+        {Qt::Key_Left, "←"},           {Qt::Key_Right, "→"},         {Qt::Key_Up, "↑"},
+        {Qt::Key_Down, "↓"},           {Qt::Key_Minus, "−"},         {Qt::Key_Space, names.space},
+        {Qt::Key_Return, names.enter}, {Qt::Key_Enter, names.enter}, {Qt::Key_Home, names.home},
+        {Qt::Key_Escape, names.escape}};
+    QStringList caps;
+    for (const auto &[modifier, cap] : modifiers)
+        if (key.keyboardModifiers() & modifier)
+            caps << QString::fromUtf8(cap);
+    const auto own =
+        std::find_if(std::begin(named), std::end(named), [&](const auto &n) { return n.first == key.key(); });
+    caps << (own != std::end(named) ? QString::fromUtf8(own->second)
+                                    : QKeySequence(key.key()).toString(QKeySequence::PortableText));
+    return QStringLiteral("<kbd>") + caps.join(QStringLiteral("</kbd>+<kbd>")) + QStringLiteral("</kbd>");
+}
+
+} // namespace
+
+// The pages said there was no pause, left Pause out of the toolbar and taught
+// Ctrl + click only. Whatever key or button is added later needs its words here.
+TEST(HelpPages, NameEveryKeyOfTheWindowAndEveryToolbarCommandInEveryLanguage)
+{
+    HelpProgram p;
+    const auto *toolbar = p.main->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(toolbar);
+    for (const QString &language : p.Translator().LanguageList()) {
+        SCOPED_TRACE(language.toStdString());
+        p.Translator().SetLanguage(language);
+        const auto names = std::find_if(std::begin(PageKeyNames), std::end(PageKeyNames),
+                                        [&](const KeyNames &k) { return language == QLatin1StringView(k.language); });
+        ASSERT_NE(names, std::end(PageKeyNames)) << "how does this language's page name the keys?";
+        QFile file(p.Help(language + QStringLiteral(".html")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        int keys = 0;
+        for (const QAction *a : p.main->findChildren<QAction *>())
+            for (const QKeySequence &k : a->shortcuts()) {
+                ++keys;
+                EXPECT_TRUE(page.contains(KbdHtml(k[0], *names)))
+                    << a->objectName().toStdString() << ": " << KbdHtml(k[0], *names).toStdString();
+            }
+        EXPECT_GE(keys, 15) << "the window's keys were found";
+        int commands = 0;
+        for (QAction *a : toolbar->actions()) {
+            const auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(a));
+            if (a->isSeparator() || !button)
+                continue;
+            ++commands;
+            const QString caption = button->defaultAction()->text().remove(QLatin1Char('&'));
+            EXPECT_TRUE(page.contains(QStringLiteral("<b>") + caption.toHtmlEscaped() + QStringLiteral("</b>")))
+                << button->defaultAction()->objectName().toStdString() << ": " << caption.toStdString();
+        }
+        EXPECT_GE(commands, 12) << "the toolbar's buttons were found";
+    }
+}
