@@ -595,7 +595,13 @@ QString TfmMain::HelpPagePath() const
 
 void TfmMain::act_helpExecute()
 {
-    ShowHelp(this, HelpPagePath());
+    app::THelpTexts texts;
+    for (auto [text, name] : {std::pair{&texts.notAFile, "HelpNotAFile"}, std::pair{&texts.tooLarge, "HelpTooLarge"}}) {
+        const QString translated = translator->ReadTranslation(QStringLiteral("Strings"), QString::fromLatin1(name));
+        if (!translated.isEmpty())
+            *text = translated;
+    }
+    ShowHelp(this, HelpPagePath(), texts);
 }
 
 void TfmMain::act_topscoresExecute()

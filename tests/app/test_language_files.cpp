@@ -24,6 +24,8 @@ const char *const Required[][2] = {
     {"Strings", "5"},
     {"Strings", "6"},
     {"Strings", "Locale"},
+    {"Strings", "HelpNotAFile"},
+    {"Strings", "HelpTooLarge"},
     {"TfmMain", "Self"},
     {"TfmMain", "act_new"},
     {"TfmMain", "act_open"},
