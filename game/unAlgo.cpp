@@ -246,6 +246,8 @@ void TGame::New(std::uint32_t number)
     ResetCounters();
     FHost.EnableNext(true);
     FHost.EnableUndo(false);
+    // As the command: a copy from the game before never comes back into this one.
+    FUndoValid = false;
     ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
@@ -448,9 +450,13 @@ void TGame::DeleteTimerTimer()
     if (DeleteTicks == 4) {
         DeleteTicks = 0;
         FHost.DeleteTimer().Stop();
+        // A cube picked while its line flashed goes with the line: the pick
+        // must not bring it back at the drop.
         for (TCell &c : Board.Cells)
-            if (c.DeleteMark)
+            if (c.DeleteMark) {
                 c.Occupied = false;
+                c.Selected = false;
+            }
         BoardChangedByTurn();
         FHost.ShowBoard();
         FHost.ScrollTimer().Start();

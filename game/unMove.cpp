@@ -160,7 +160,8 @@ void TMoves::Drop(const TCellRef &s)
 
 void TMoves::PickUp(const TCellRef &g)
 {
-    if (!TBoard::Inside(g.X, g.Y, g.Z))
+    // The window offers only cubes; an empty cell would turn into one at the drop.
+    if (!TBoard::Inside(g.X, g.Y, g.Z) || !FGame.Board(g.X, g.Y, g.Z).Occupied)
         return;
     if (IsCovered(FGame.Board, g)) {
         FView.ShowMessage(2);

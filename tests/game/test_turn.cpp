@@ -242,6 +242,17 @@ TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
     EXPECT_TRUE(game.MoveDone) << "New leaves the move of the last turn used up";
 }
 
+TEST_F(Turn, UndoAfterNewNeverBringsBackTheGameBefore)
+{
+    game.New(5);
+    host.RunWhile([&] { return host.ScrollTimer().Enabled(); });
+    game.TakeUndoCopy(); // a pick-up in game 5
+    game.New(6);
+    const TBoard fresh = game.Board;
+    game.Undo();
+    EXPECT_EQ(game.Board, fresh);
+}
+
 TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
 {
     StartEmpty();
