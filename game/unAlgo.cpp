@@ -261,10 +261,14 @@ void TGame::New(std::uint32_t number)
     DropNewCubes();
     GenerateColors();
     FHost.ScrollTimer().Start();
+    if (Observer)
+        Observer->GameStarted();
 }
 
 void TGame::SetPaused(bool on)
 {
+    if (on != FPaused)
+        Report({on ? TGameEventKind::Pause : TGameEventKind::Resume});
     FPaused = on;
     for (TTimer *t : {&FHost.GameTimer(), &FHost.ScrollTimer(), &FHost.DeleteTimer()})
         t->SetPaused(on);
@@ -274,6 +278,7 @@ void TGame::Next()
 {
     if (FShutDown || FPaused)
         return;
+    Report({TGameEventKind::Next}); // before its steps: it may end the game
     BeginNext(false);
 }
 
@@ -388,6 +393,8 @@ bool TGame::StartRemovalWave()
 
 void TGame::GameOver()
 {
+    if (Observer)
+        Observer->GameEnded();
     FHost.FinishGame();
     FHost.EnableNext(false);
     FHost.EnableUndo(false);
@@ -417,6 +424,7 @@ void TGame::Undo()
 {
     if (FShutDown || FPaused || !FUndoValid)
         return;
+    Report({TGameEventKind::Undo});
     Board = UndoBoard;
     FHost.HideTargetArrow();
     FHost.ShowBoard();
@@ -425,6 +433,7 @@ void TGame::Undo()
 
 void TGame::GameTimerTimer()
 {
+    Report({TGameEventKind::TurnClockTick});
     if (Relaxed)
         return; // no turn clock: the gauge stays full, only Next ends the turn
     SetProgress(FProgress - 10);
@@ -437,6 +446,7 @@ void TGame::GameTimerTimer()
 
 void TGame::ScrollTimerTimer()
 {
+    Report({TGameEventKind::FallTick});
     if (GravityStep(Board))
         BoardChangedByTurn();
     else
@@ -447,6 +457,7 @@ void TGame::ScrollTimerTimer()
 
 void TGame::DeleteTimerTimer()
 {
+    Report({TGameEventKind::RemovalTick});
     if (DeleteTicks == 4) {
         DeleteTicks = 0;
         FHost.DeleteTimer().Stop();
@@ -481,6 +492,8 @@ void TGame::StartLoadedGame()
     GenerateColors();
     FHost.GameTimer().Start();
     FHost.EnableNext(true);
+    if (Observer)
+        Observer->GameLoaded();
 }
 
 void TGame::Shutdown()
