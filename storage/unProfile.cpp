@@ -400,8 +400,14 @@ void TProfileFile::Commit()
         throw TProfileWriteError(FPath, LargerThan(FMaxSize));
     if (FUnreadable)
         throw TProfileWriteError(FPath);
+    CommitText(FPath, Text());
+    FModified = false;
+}
+
+void CommitText(const std::string &path, std::string_view text)
+{
     std::error_code ec;
-    fs::path target(FPath);
+    fs::path target(path);
     // Replace the file a link points to, not the link.
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::canonical(target, ec);
@@ -414,16 +420,16 @@ void TProfileFile::Commit()
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw TProfileWriteError(FPath);
+        throw TProfileWriteError(path);
 
     RemoveStaleTemporaries(target);
     // A fresh name beside the target, so the rename stays on one file system.
     fs::path temp;
     const int fd = CreateTemporary(target, temp);
     if (fd < 0)
-        throw TProfileWriteError(FPath);
+        throw TProfileWriteError(path);
 
-    bool ok = WriteAll(fd, Text());
+    bool ok = WriteAll(fd, text);
     if (ok && exists) {
         // Owner and group stay where the process may set them (root may, a
         // user only to a group of their own); the mode after them, since a
@@ -441,8 +447,7 @@ void TProfileFile::Commit()
         ::unlink(temp.c_str());
     ::close(fd);
     if (!ok)
-        throw TProfileWriteError(FPath);
-    FModified = false;
+        throw TProfileWriteError(path);
     // And the rename itself: it lives in the folder. The new text is in place
     // whatever this says, so a failure here is not reported.
     SyncFolder(target.parent_path());
