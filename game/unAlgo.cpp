@@ -247,6 +247,8 @@ void TGame::New(std::uint32_t number)
     ResetCounters();
     FHost.EnableNext(true);
     FHost.EnableUndo(false);
+    // As the command: a copy from the game before never comes back into this one.
+    FUndoValid = false;
     ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
@@ -261,10 +263,14 @@ void TGame::New(std::uint32_t number)
     DropNewCubes();
     GenerateColors();
     FHost.ScrollTimer().Start();
+    if (Observer)
+        Observer->GameStarted();
 }
 
 void TGame::SetPaused(bool on)
 {
+    if (on != FPaused)
+        Report({on ? TGameEventKind::Pause : TGameEventKind::Resume});
     FPaused = on;
     for (TTimer *t : {&FHost.GameTimer(), &FHost.ScrollTimer(), &FHost.DeleteTimer()})
         t->SetPaused(on);
@@ -274,6 +280,7 @@ void TGame::Next()
 {
     if (FShutDown || FPaused)
         return;
+    Report({TGameEventKind::Next}); // before its steps: it may end the game
     BeginNext(false);
 }
 
@@ -389,6 +396,8 @@ bool TGame::StartRemovalWave()
 void TGame::GameOver()
 {
     FRunning = false;
+    if (Observer)
+        Observer->GameEnded();
     FHost.FinishGame();
     FHost.EnableNext(false);
     FHost.EnableUndo(false);
@@ -430,6 +439,7 @@ void TGame::Undo()
 {
     if (FShutDown || FPaused || !FUndoValid)
         return;
+    Report({TGameEventKind::Undo});
     Board = UndoBoard;
     FHost.HideTargetArrow();
     FHost.ShowBoard();
@@ -438,6 +448,7 @@ void TGame::Undo()
 
 void TGame::GameTimerTimer()
 {
+    Report({TGameEventKind::TurnClockTick});
     if (Relaxed)
         return; // no turn clock: the gauge stays full, only Next ends the turn
     SetProgress(FProgress - 10);
@@ -450,6 +461,7 @@ void TGame::GameTimerTimer()
 
 void TGame::ScrollTimerTimer()
 {
+    Report({TGameEventKind::FallTick});
     if (GravityStep(Board))
         BoardChangedByTurn();
     else
@@ -460,12 +472,17 @@ void TGame::ScrollTimerTimer()
 
 void TGame::DeleteTimerTimer()
 {
+    Report({TGameEventKind::RemovalTick});
     if (DeleteTicks == 4) {
         DeleteTicks = 0;
         FHost.DeleteTimer().Stop();
+        // A cube picked while its line flashed goes with the line: the pick
+        // must not bring it back at the drop.
         for (TCell &c : Board.Cells)
-            if (c.DeleteMark)
+            if (c.DeleteMark) {
                 c.Occupied = false;
+                c.Selected = false;
+            }
         BoardChangedByTurn();
         FHost.ShowBoard();
         FHost.ScrollTimer().Start();
@@ -493,6 +510,8 @@ void TGame::StartLoadedGame()
     GenerateColors();
     FHost.GameTimer().Start();
     FHost.EnableNext(true);
+    if (Observer)
+        Observer->GameLoaded();
 }
 
 void TGame::Shutdown()

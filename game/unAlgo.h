@@ -12,6 +12,7 @@
 // ticks resume: nothing here runs an event loop.
 #pragma once
 
+#include "game/unObserver.h"
 #include "game/unRandom.h"
 #include "game/unTimer.h"
 
@@ -265,6 +266,15 @@ public:
     void Shutdown();
 
     TGameHost &Host() { return FHost; }
+
+    // Told of every tick, move and command that acts, and of a game's start,
+    // opening and end (game/unObserver.h); none when null.
+    TGameObserver *Observer = nullptr;
+    void Report(const TGameEvent &event) const
+    {
+        if (Observer)
+            Observer->GameEvent(event);
+    }
 
 private:
     // Where a waiting Next goes on: the steps of the rules' Next between two waits.

@@ -130,12 +130,17 @@ void TMoves::Press(std::optional<TCellRef> picked)
             for (int z = 1; z <= BoardSize; ++z)
                 if (FGame.Board(x, y, z).Selected)
                     selected = TCellRef{x, y, z};
-    if (selected)
+    if (selected) {
         Drop(*selected);
-    else if (PickedCube)
+    } else if (PickedCube) {
         PickUp(*PickedCube);
-    else
+    } else {
+        // Only a running blink makes this press change anything.
+        const bool blinking = FFlash.Enabled();
         ClearSelection();
+        if (blinking)
+            FGame.Report({TGameEventKind::Clear});
+    }
 }
 
 void TMoves::Drop(const TCellRef &s)
@@ -156,11 +161,13 @@ void TMoves::Drop(const TCellRef &s)
     to.Color = from.Color;
     ClearSelection();
     FGame.MoveDone = true;
+    FGame.Report({TGameEventKind::Drop, static_cast<std::uint8_t>(tx), 0, static_cast<std::uint8_t>(tz)});
 }
 
 void TMoves::PickUp(const TCellRef &g)
 {
-    if (!TBoard::Inside(g.X, g.Y, g.Z))
+    // The window offers only cubes; an empty cell would turn into one at the drop.
+    if (!TBoard::Inside(g.X, g.Y, g.Z) || !FGame.Board(g.X, g.Y, g.Z).Occupied)
         return;
     if (IsCovered(FGame.Board, g)) {
         FView.ShowMessage(2);
@@ -173,6 +180,8 @@ void TMoves::PickUp(const TCellRef &g)
     FGame.Host().ShowBoard();
     FGame.Host().EnableUndo(true);
     FFlash.Start();
+    FGame.Report({TGameEventKind::Pick, static_cast<std::uint8_t>(g.X), static_cast<std::uint8_t>(g.Y),
+                  static_cast<std::uint8_t>(g.Z)});
 }
 
 void TMoves::ClearSelection()
@@ -200,6 +209,7 @@ void TMoves::PressAtTarget()
 
 void TMoves::FlashTimerTimer()
 {
+    FGame.Report({TGameEventKind::BlinkTick});
     FGame.FlashPhase = !FGame.FlashPhase;
     for (int x = 1; x <= BoardSize; ++x)
         for (int y = 1; y <= BoardSize; ++y)

@@ -550,11 +550,17 @@ void TProfileFile::Commit()
         throw TProfileWriteError(FPath, LargerThan(FMaxSize));
     if (FUnreadable)
         throw TProfileWriteError(FPath);
+    CommitText(FPath, Text());
+    FModified = false;
+}
+
+void CommitText(const std::string &path, std::string_view text)
+{
     // The file a link leads to is replaced, not the link; a link the rule
     // does not follow, or a loop of links, is an error.
     TPlace place;
-    if (Resolve(FPath, place) != 0)
-        throw TProfileWriteError(FPath);
+    if (Resolve(path, place) != 0)
+        throw TProfileWriteError(path);
     const int folder = place.folder.Get();
     const std::string &name = place.name;
 
@@ -565,15 +571,15 @@ void TProfileFile::Commit()
     struct stat old {};
     const bool exists = StatAt(folder, name, old);
     if (!exists && errno != ENOENT)
-        throw TProfileWriteError(FPath);
+        throw TProfileWriteError(path);
     TFd current;
     if (exists) {
         if (!S_ISREG(old.st_mode))
-            throw TProfileWriteError(FPath);
+            throw TProfileWriteError(path);
         current.Reset(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat held {};
         if (!current.Valid() || ::fstat(current.Get(), &held) != 0 || !S_ISREG(held.st_mode) || !SameFile(held, old))
-            throw TProfileWriteError(FPath);
+            throw TProfileWriteError(path);
         old = held;
     }
 
@@ -584,7 +590,7 @@ void TProfileFile::Commit()
     std::string temp;
     const TFd fd = CreateTemporary(folder, name, exists ? 0600 : 0666, temp);
     if (!fd.Valid())
-        throw TProfileWriteError(FPath);
+        throw TProfileWriteError(path);
 
     bool ok = true;
     if (exists) {
@@ -596,7 +602,7 @@ void TProfileFile::Commit()
         static_cast<void>(kept); // otherwise the file is the writer's, as any new file
         ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
     }
-    ok = ok && WriteAll(fd.Get(), Text());
+    ok = ok && WriteAll(fd.Get(), text);
     // On the disk before the rename: after a power cut the name then holds
     // either the old text or the new one, never an empty file.
     ok = ok && ::fsync(fd.Get()) == 0;
@@ -607,9 +613,8 @@ void TProfileFile::Commit()
     ok = ok && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
     if (!ok) {
         ::unlinkat(folder, temp.c_str(), 0);
-        throw TProfileWriteError(FPath);
+        throw TProfileWriteError(path);
     }
-    FModified = false;
     // And the rename itself: it lives in the folder. The new text is in place
     // whatever this says, so a failure here is not reported.
     SyncFolder(folder);

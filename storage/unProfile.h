@@ -44,6 +44,14 @@ public:
 // "larger than 1 MiB": the reason given for a file beyond a size limit.
 std::string LargerThan(std::size_t bytes);
 
+// Puts text into the file at path in one go, as TProfileFile::Commit does: a
+// temporary file beside it, on the disk before it is renamed over the old one
+// (the file a link points to, not the link), with the old file's owner and
+// mode. A file the player may not write stays as it is. Throws
+// TProfileWriteError on failure; the old file is then untouched and the
+// temporary file gone.
+void CommitText(const std::string &path, std::string_view text);
+
 // The number syntax of profile files: decimal with an optional sign, or
 // unsigned hexadecimal after "$", "x", "X", "0x" or "0X" (1 to 8 digits, taken
 // as the 32-bit pattern). Anything else, trailing text included, or a decimal

@@ -6,26 +6,26 @@
 // from the host's operations, the level and the fall rule written out again),
 // never by calling the game's own functions.
 //
-//   soak --games N --seed S [--verbose]
+//   soak --games N --seed S [--verbose] [--replays DIR]
 //
+// With --replays, the replay of every game goes into DIR (game-00001.replay,
+// ...), recorded as the window records it, for tools/replay to check.
 // Prints one summary line; exits non-zero on any invariant violation.
 #include "game/unMove.h"
+#include "game/unReplay.h"
 #include "game/unSimHost.h"
+#include "storage/unReplayFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace game;
 
 namespace {
-
-struct TNullView : TMoveView {
-    void SetCubeVisible(const TCellRef &, bool) override {}
-    void ArrowChanged() override {}
-    void ShowMessage(int) override {}
-};
 
 int TopFree(const TBoard &b)
 {
@@ -51,12 +51,17 @@ public:
     // The player's choices come from a stream of their own, apart from the
     // game's draws, and from the game's portable generator: the figures are
     // the same on every machine.
-    TSoak(std::uint32_t seed, bool verbose) : FRng(SplitMix64(seed), PlayerIncrement), FVerbose(verbose)
+    TSoak(std::uint32_t seed, bool verbose, const std::string &replays)
+        : FRng(SplitMix64(seed), PlayerIncrement), FVerbose(verbose), FReplays(replays)
     {
         FGame.Seed(seed);
         FHost.Recording = false;
         FHost.OnEvent = [this](const std::string &op) { Check(op); };
         FHost.OnFinishGame = [this] { OnFinish(); };
+        if (!FReplays.empty()) {
+            FRecorder = std::make_unique<TReplayRecorder>(FGame, FFlash);
+            FRecorder->OnEnded = [this](const TReplay &replay) { SaveReplay(replay); };
+        }
     }
 
     void PlayGame()
@@ -97,6 +102,8 @@ public:
                 break;
             }
         }
+        if (FRecorder && FRecorder->State() != TRecordState::Ended)
+            Violation("the game's replay was not kept");
         ++Games;
     }
 
@@ -119,6 +126,18 @@ private:
         FinishNext();
     }
     void FinishNext() { FHost.RunWhile([this] { return FGame.NextRunning(); }); }
+
+    void SaveReplay(const TReplay &replay)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "game-%05d.replay", Games + 1);
+        try {
+            storage::SaveReplayFile((std::filesystem::path(FReplays) / name).string(), replay);
+        } catch (const storage::TProfileWriteError &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            Violation("a replay could not be written");
+        }
+    }
 
     void Violation(const char *what)
     {
@@ -289,7 +308,7 @@ private:
 
     TSimHost FHost;
     TGame FGame{FHost};
-    TNullView FView;
+    TNoMoveView FView;
     TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
     TMoves FMoves{FGame, FView, FFlash};
     TPointerSteps FPointer;
@@ -304,11 +323,13 @@ private:
     std::string FLastOp;
     TBoard FPrevBoard;
     int FPointerX = 0, FPointerY = 0;
+    std::string FReplays; // the folder of the replays; none when empty
+    std::unique_ptr<TReplayRecorder> FRecorder;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: soak --games N --seed S [--verbose]\n");
+    std::fprintf(stderr, "usage: soak --games N --seed S [--verbose] [--replays DIR]\n");
     return 2;
 }
 
@@ -319,6 +340,7 @@ int main(int argc, char **argv)
     long games = 100;
     unsigned long seed = 1;
     bool verbose = false;
+    std::string replays;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         char *end = nullptr;
@@ -332,11 +354,19 @@ int main(int argc, char **argv)
                 return Usage();
         } else if (!std::strcmp(argv[i], "--verbose")) {
             verbose = true;
+        } else if (!std::strcmp(argv[i], "--replays") && hasValue) {
+            replays = argv[++i];
+            std::error_code ec;
+            std::filesystem::create_directories(replays, ec);
+            if (ec) {
+                std::fprintf(stderr, "cannot make the folder %s: %s\n", replays.c_str(), ec.message().c_str());
+                return 2;
+            }
         } else {
             return Usage();
         }
     }
-    TSoak soak(static_cast<std::uint32_t>(seed), verbose);
+    TSoak soak(static_cast<std::uint32_t>(seed), verbose, replays);
     for (long g = 0; g < games; ++g)
         soak.PlayGame();
     std::printf("games %d, turns %lld, waves %lld, cubes removed %lld, highest score %d, violations %lld\n",

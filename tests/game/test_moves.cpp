@@ -228,6 +228,40 @@ TEST_F(Moves, ClickOnEmptySpaceWithNothingPickedHidesTheArrowAndStopsTheBlink)
     EXPECT_FALSE(flash.Enabled());
 }
 
+// The window offers only cubes to pick, and a replay file anything: neither an
+// empty cell nor a cube that a removal took while it was picked may be moved.
+TEST_F(Moves, OnlyACubeThatIsStillThereCanBeMoved)
+{
+    Put(1, 1, 1);
+    SteerTo(6, 6);
+    moves.Press(TCellRef{3, 1, 3});
+    EXPECT_FALSE(game.Board(3, 1, 3).Selected);
+    EXPECT_FALSE(flash.Enabled());
+    moves.Press(std::nullopt);
+    EXPECT_EQ(game.Board.OccupiedCount(), 1) << "no cube comes out of an empty cell";
+    EXPECT_FALSE(game.MoveDone);
+
+    // Picked while its line flashes: the removal takes it, and the pick with
+    // it. A line that a fall completes is removed while the next fall runs,
+    // and the drop then comes before any line search clears the pick.
+    for (int z = 2; z <= 4; ++z)
+        Put(3, 1, z, clRed);
+    Put(1, 1, 2, clLime);
+    Put(2, 1, 2, clLime);
+    Put(3, 2, 2, clLime); // falls onto the red line's place and completes the lime one
+    game.Next();
+    host.RunWhile([&] { return game.Score < 6; });
+    moves.Press(TCellRef{1, 1, 2});
+    ASSERT_TRUE(game.Board(1, 1, 2).Selected);
+    host.RunWhile([&] { return host.DeleteTimer().Enabled(); });
+    ASSERT_TRUE(game.NextRunning());
+    moves.Press(std::nullopt);
+    EXPECT_EQ(game.Board.OccupiedCount(), 1) << "the removed cube stays removed";
+    EXPECT_FALSE(game.MoveDone);
+    host.RunWhile([&] { return game.NextRunning(); });
+    EXPECT_EQ(game.Score, 6);
+}
+
 TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
 {
     Put(4, 1, 4);

@@ -250,6 +250,17 @@ TEST_F(Turn, UndoRestoresTheCopyAndNewForgetsTheTurnBeforeIt)
     EXPECT_EQ(game.Board, fresh) << "no copy of the game before";
 }
 
+TEST_F(Turn, UndoAfterNewNeverBringsBackTheGameBefore)
+{
+    game.New(5);
+    host.RunWhile([&] { return host.ScrollTimer().Enabled(); });
+    game.TakeUndoCopy(); // a pick-up in game 5
+    game.New(6);
+    const TBoard fresh = game.Board;
+    game.Undo();
+    EXPECT_EQ(game.Board, fresh);
+}
+
 TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
 {
     StartEmpty();
