@@ -4,6 +4,7 @@
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
+#include "view/unTheme.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -641,8 +642,8 @@ TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)
     const auto at = [&](QPoint p) { return shown.pixelColor((QPointF(p) * shown.devicePixelRatio()).toPoint()); };
     const auto showsTheme = [&](const TTheme &theme) {
         shown = scene.screen()->grabWindow(scene.winId()).toImage();
-        const TRgb bg = Rgb(theme.Background);
-        return at({3, 3}) == QColor(bg.r, bg.g, bg.b) && LooksLit(at(CellPoint(red.X, red.Y, red.Z)), theme.Cubes[0]) &&
+        return at({3, 3}) == ToQColor(theme.Background) &&
+               LooksLit(at(CellPoint(red.X, red.Y, red.Z)), theme.Cubes[0]) &&
                LooksLit(at(CellPoint(black.X, black.Y, black.Z)), theme.CubeColor(clBlack)) &&
                LooksLit(at(CellPoint(flashing.X, flashing.Y, flashing.Z)), theme.Flash);
     };
