@@ -2,14 +2,15 @@
 // Screenshot maker for the README and docs/windows/: starts the five windows
 // in a fresh program folder (the language files and help pages of the source
 // tree, no settings), photographs every window in every language, then plays
-// a few turns of a fixed game and photographs it twice: the start view with a
-// picked cube and its arrow, and the box turned by a left drag.
+// a few turns of a fixed game and photographs it: the start view with a
+// picked cube and its arrow, the board of that moment in each theme, and the
+// box turned by a left drag.
 //
 //   screenshots [folder]     (default: the source tree's docs/)
 //
-// Writes <folder>/screenshot-start.png, screenshot-symbols.png, <folder>/screenshot-orbit.png and
-// <folder>/windows/<window>-<language>.png. Run it under a real X server, for
-// example: xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/screenshots
+// Writes <folder>/screenshot-start.png, screenshot-symbols.png, screenshot-theme-<key>.png (the
+// board alone), screenshot-orbit.png and <folder>/windows/<window>-<language>.png. Run it
+// under a real X server, for example: xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/screenshots
 #include "app/fmStatistics.h"
 #include "app/unApplication.h"
 #include "app/unMain.h"
@@ -19,6 +20,7 @@
 #include "storage/udEdName.h"
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
+#include "view/unStyle.h"
 
 #include <QAction>
 #include <QDir>
@@ -147,6 +149,13 @@ bool GameInProgress(TfmMain &main, const QDir &out)
     symbols->setChecked(true);
     ok = Save(&main, out.filePath(QStringLiteral("screenshot-symbols.png"))) && ok;
     symbols->setChecked(false);
+    // The same board in every theme.
+    for (const TTheme *theme : Themes) {
+        scene.SetTheme(*theme);
+        const QString key = QString::fromLatin1(theme->Key.data(), static_cast<qsizetype>(theme->Key.size()));
+        ok = Save(&scene, out.filePath(QStringLiteral("screenshot-theme-%1.png").arg(key))) && ok;
+    }
+    scene.SetTheme(ClassicTheme);
 
     QPoint at(300, 250);
     mouse(QEvent::MouseMove, at, Qt::NoButton);

@@ -4,12 +4,14 @@
 #include "tests/view/scene_host.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
+#include "view/unTheme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -116,17 +118,24 @@ protected:
     std::vector<int> messages;
 };
 
-void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
+// Whether a pixel shows a cube face of this colour as the shader lights it:
+// emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
+bool LooksLit(const QColor &got, TColor emission)
 {
-    // Emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
-    const QColor got = frame.pixelColor(p);
     const TRgb e = Rgb(emission);
     const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
     const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_GE(got3[k], exp3[k] - 1) << "channel " << k << " at " << p.x() << "," << p.y();
-        EXPECT_LE(got3[k], std::min(255, exp3[k] + top)) << "channel " << k << " at " << p.x() << "," << p.y();
-    }
+    for (int k = 0; k < 3; ++k)
+        if (got3[k] < exp3[k] - 1 || got3[k] > std::min(255, exp3[k] + top))
+            return false;
+    return true;
+}
+
+void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
+{
+    const QColor got = frame.pixelColor(p);
+    EXPECT_TRUE(LooksLit(got, emission)) << "at " << p.x() << "," << p.y() << ": " << got.red() << " " << got.green()
+                                         << " " << got.blue() << " for " << std::hex << emission;
 }
 
 } // namespace
@@ -134,7 +143,7 @@ void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
     const QImage frame = Frame();
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
     const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
@@ -197,9 +206,9 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowBoard();
     game.FlashPhase = true;
     scene.ShowDeleteFlash();
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), CellPoint(1, 1, 6), Style.Flash);
+    ExpectLitCube(Frame(), CellPoint(1, 1, 6), ClassicTheme.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -214,10 +223,10 @@ TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
     scene.ShowBoard();
     game.FlashPhase = false;
     game.DeleteTimerTimer(); // first flash tick: white
-    ASSERT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    ASSERT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     SteerToFrontColumn(2); // every step shows the board again
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
-    ExpectLitCube(Frame(), CellPoint(2, 1, 6), Style.Flash);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
+    ExpectLitCube(Frame(), CellPoint(2, 1, 6), ClassicTheme.Flash);
     game.DeleteTimerTimer(); // second tick: own colours, and they stay too
     Hover({80, 440});
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -397,7 +406,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     SteerToFrontColumn(3);
     CtrlClick(CellPoint(1, 1, 6));
     ASSERT_TRUE(scene.ArrowShown());
-    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
+    EXPECT_EQ(scene.ArrowColor(), ClassicTheme.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
     // A point of the shaft, over an empty column, where only background lies
     // behind it (the floor's grid lines run under parts of the shaft).
     const QImage bare = [&] {
@@ -407,7 +416,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
         scene.ShowArrow();
         return f;
     }();
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     QPoint shaft;
     for (float dy = -0.15f; dy <= 0.15f; dy += 0.01f) {
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
@@ -432,7 +441,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
 
     Hover({100, 440});
     EXPECT_EQ(moves.TargetX, 4);
-    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Free));
+    EXPECT_EQ(scene.ArrowColor(), ClassicTheme.ArrowColor(TArrowState::Free));
 }
 
 // Saves frames of a game in progress for a look by eye when TRQ_VIEW_SHOTS
@@ -463,7 +472,7 @@ namespace {
 
 std::pair<int, int> DrawnExtent(const QImage &frame)
 {
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     return trqtest::DrawnColumns(frame, QColor(bg.r, bg.g, bg.b));
 }
 
@@ -612,4 +621,60 @@ TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
         scene.ShowBoard();
         EXPECT_TRUE(Frame().save(QDir(folder).filePath(QStringLiteral("scene-symbols.png"))));
     }
+}
+
+TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)
+{
+    const TCellRef red{1, 1, 6}, black{3, 1, 6}, flashing{5, 1, 6};
+    Put(red.X, red.Y, red.Z, clRed);
+    Put(black.X, black.Y, black.Z, clBlack);
+    Put(flashing.X, flashing.Y, flashing.Z, clBlue);
+    game.Board(flashing.X, flashing.Y, flashing.Z).DeleteMark = true;
+    scene.ShowBoard();
+    game.FlashPhase = true;
+    scene.ShowDeleteFlash();
+    const QImage classic = Frame();
+    const QOpenGLContext *context = scene.context();
+
+    // What the X server shows in the window, with no frame asked for: the
+    // setter alone must bring the new colours to the screen.
+    QImage shown;
+    const auto at = [&](QPoint p) { return shown.pixelColor((QPointF(p) * shown.devicePixelRatio()).toPoint()); };
+    const auto showsTheme = [&](const TTheme &theme) {
+        shown = scene.screen()->grabWindow(scene.winId()).toImage();
+        return at({3, 3}) == ToQColor(theme.Background) &&
+               LooksLit(at(CellPoint(red.X, red.Y, red.Z)), theme.Cubes[0]) &&
+               LooksLit(at(CellPoint(black.X, black.Y, black.Z)), theme.CubeColor(clBlack)) &&
+               LooksLit(at(CellPoint(flashing.X, flashing.Y, flashing.Z)), theme.Flash);
+    };
+    ASSERT_TRUE(WaitFor([&] { return showsTheme(ClassicTheme); }));
+    for (const TTheme *theme : {&DarkTheme, &ContrastTheme}) {
+        SCOPED_TRACE(std::string(theme->Key));
+        scene.SetTheme(*theme);
+        EXPECT_TRUE(WaitFor([&] { return showsTheme(*theme); })) << "the window still shows the old colours";
+        EXPECT_EQ(&scene.Theme(), theme);
+        EXPECT_EQ(scene.CubeColor(flashing), theme->Flash) << "a flashing cube goes on flashing";
+        EXPECT_EQ(scene.context(), context) << "the same context draws every theme";
+        // The symbols stay available.
+        const QImage plain = Frame();
+        scene.SetSymbols(true);
+        EXPECT_NE(Frame(), plain);
+        scene.SetSymbols(false);
+    }
+    game.FlashPhase = false;
+    scene.ShowDeleteFlash();
+    EXPECT_EQ(scene.CubeColor(flashing), ContrastTheme.CubeColor(clBlue)) << "the flash ends in the theme's colour";
+    game.FlashPhase = true;
+    scene.ShowDeleteFlash();
+
+    scene.SetTheme(ClassicTheme);
+    EXPECT_EQ(Frame(), classic);
+
+    const QString folder = qEnvironmentVariable("TRQ_VIEW_SHOTS");
+    if (!folder.isEmpty())
+        for (const TTheme *theme : Themes) {
+            scene.SetTheme(*theme);
+            EXPECT_TRUE(Frame().save(QDir(folder).filePath(
+                QStringLiteral("scene-theme-%1.png").arg(QString::fromLatin1(theme->Key.data(), theme->Key.size())))));
+        }
 }
