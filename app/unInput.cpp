@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/unInput.h"
-
+// The main window's keyboard play, pause, hints and focus: its keys are
+// window-level QActions (Qt::WindowShortcut) rather than an event filter, so
+// they fire whatever child has the focus, Qt resolves them against the
+// widgets' own keys, they are disabled with their command (Next, Undo), and
+// their shortcut is there to show in the tooltips. The keys call the board's
+// controller; the rest of this file is what the window shows of them.
 #include "app/unMain.h"
+
 #include "i18n/kvTranslator.h"
 #include "view/unScene.h"
 
@@ -14,16 +19,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using game::SteerByKey;
 using game::TArrowKey;
-using game::TCellRef;
-using game::TGame;
-using game::TMoves;
-using game::TTimer;
 using view::TScene;
 
 namespace app {
-
 namespace {
 
 // A layer over the viewer, hidden until needed; clicks go through to the viewer.
@@ -98,32 +97,38 @@ QLabel *HintLabel(QWidget *parent, const char *name, const char *text)
 }
 
 } // namespace
+} // namespace app
 
-TInput::TInput(TfmMain &main, TGame &game, TMoves &moves, TTimer &flashTimer)
-    : QObject(&main), FMain(main), FGame(game), FMoves(moves), FFlash(flashTimer)
+using app::HintLabel;
+using app::TFocusMark;
+using app::TPauseCover;
+
+void TfmMain::CreateInput()
 {
     CreateKeys();
     CreateHints();
 
-    FCover = new TPauseCover(main.Scene);
-    FFocusMark = new TFocusMark(main.Scene);
-    main.Scene->installEventFilter(this);
-    main.installEventFilter(this);
+    FCover = new TPauseCover(Scene);
+    FFocusMark = new TFocusMark(Scene);
+    Scene->installEventFilter(this);
     ChainFocus();
 
-    connect(main.Scene, &TScene::ctrlClicked, this, &TInput::Press);
-    connect(main.Scene, &TScene::clicked, this, &TInput::Press);
-    Retranslate();
+    connect(&FBoard, &app::TBoardController::moveMade, this, [this] {
+        FMoved = true;
+        ShowHints();
+    });
+    connect(&FBoard, &app::TBoardController::paused, this, &TfmMain::ShowPaused);
+    RetranslateInput();
 }
 
-void TInput::CreateHints()
+void TfmMain::CreateHints()
 {
     // Below the level, in a column of their own whose labels take the height
     // their text needs at the panel's width: a longer translation, a larger
     // font or other metrics make them taller instead of cutting them.
-    lbStartHint = HintLabel(FMain.Panel1, "lbStartHint", "Press New (Ctrl+N) to start a game");
-    lbHint = HintLabel(FMain.Panel1, "lbHint", "Click a cube to pick it up, click again to drop it");
-    auto *column = new QVBoxLayout(FMain.Panel1);
+    lbStartHint = HintLabel(Panel1, "lbStartHint", "Press New (Ctrl+N) to start a game");
+    lbHint = HintLabel(Panel1, "lbHint", "Click a cube to pick it up, click again to drop it");
+    auto *column = new QVBoxLayout(Panel1);
     column->setContentsMargins(5, 212, 5, 0);
     column->setSpacing(0);
     column->addWidget(lbStartHint);
@@ -132,161 +137,145 @@ void TInput::CreateHints()
     ShowHints();
 }
 
-void TInput::ShowHints()
+void TfmMain::ShowHints()
 {
-    const bool running = FGame.Running();
+    const bool running = FBoard.Game().Running();
     lbStartHint->setVisible(!running);
     lbHint->setVisible(running && !FMoved);
 }
 
-void TInput::ChainFocus()
+void TfmMain::ChainFocus()
 {
     // The buttons take the focus only by Tab, so a click on one leaves it
     // where it was; a click into the view takes it there. Tab goes round in
     // the order the window made them: the toolbar's buttons from left to
     // right, then the view; the window opens with the view focused.
-    FMain.Scene->setFocusPolicy(Qt::StrongFocus);
+    Scene->setFocusPolicy(Qt::StrongFocus);
     QWidget *previous = nullptr;
-    for (QAction *a : FMain.ToolBar1->actions())
-        if (auto *b = qobject_cast<QToolButton *>(FMain.ToolBar1->widgetForAction(a))) {
+    for (QAction *a : ToolBar1->actions())
+        if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a))) {
             b->setFocusPolicy(Qt::TabFocus);
             // Buttons added after the view was made (the pause) join the others.
             QWidget::setTabOrder(previous, b);
             previous = b;
         }
-    FMain.Scene->setFocus();
+    Scene->setFocus();
 }
 
-void TInput::CreateKeys()
+void TfmMain::CreateKeys()
 {
-    const auto key = [this](QAction *a, QList<QKeySequence> keys) {
+    const auto key = [](QAction *a, QList<QKeySequence> keys) {
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);
     };
-    key(FMain.act_new, {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    key(FMain.act_open, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    key(FMain.act_save, {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    key(FMain.act_exit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    key(FMain.act_undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    key(FMain.act_run, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    key(FMain.act_topscores, {QKeySequence(Qt::CTRL | Qt::Key_T)});
-    key(FMain.act_info, {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    key(act_new, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    key(act_open, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    key(act_save, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    key(act_exit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    key(act_undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    key(act_run, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    key(act_topscores, {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    key(act_info, {QKeySequence(Qt::CTRL | Qt::Key_I)});
 
     // Keys that are no command of the toolbar: actions of the window alone.
     const auto hidden = [this, &key](const char *name, QKeySequence k, auto handler) {
-        auto *a = new QAction(QString::fromLatin1(name), &FMain);
+        auto *a = new QAction(QString::fromLatin1(name), this);
         a->setObjectName(QString::fromLatin1(name));
         key(a, {k});
-        FMain.addAction(a);
+        addAction(a);
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    hidden("key_left", QKeySequence(Qt::Key_Left), [this] { Step(TArrowKey::Left); });
-    hidden("key_right", QKeySequence(Qt::Key_Right), [this] { Step(TArrowKey::Right); });
-    hidden("key_up", QKeySequence(Qt::Key_Up), [this] { Step(TArrowKey::Up); });
-    hidden("key_down", QKeySequence(Qt::Key_Down), [this] { Step(TArrowKey::Down); });
-    hidden("key_take", QKeySequence(Qt::Key_Space), [this] { Press(FMoves.TargetTop()); });
+    hidden("key_left", QKeySequence(Qt::Key_Left), [this] { FBoard.Step(TArrowKey::Left); });
+    hidden("key_right", QKeySequence(Qt::Key_Right), [this] { FBoard.Step(TArrowKey::Right); });
+    hidden("key_up", QKeySequence(Qt::Key_Up), [this] { FBoard.Step(TArrowKey::Up); });
+    hidden("key_down", QKeySequence(Qt::Key_Down), [this] { FBoard.Step(TArrowKey::Down); });
+    hidden("key_take", QKeySequence(Qt::Key_Space), [this] { FBoard.PressAtTarget(); });
     // The flag button's own command does nothing, as a click on it does: the
     // key opens the menu of its arrow, where the arrow keys and Return choose.
-    FLanguageKey =
-        hidden("key_language", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { FMain.ToolButton23->showMenu(); });
+    FLanguageKey = hidden("key_language", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { ToolButton23->showMenu(); });
 
-    act_pause = new QAction(QIcon(QStringLiteral(":/icons/pause.svg")), QStringLiteral("Pause"), &FMain);
+    act_pause = new QAction(QIcon(QStringLiteral(":/icons/pause.svg")), QStringLiteral("Pause"), this);
     act_pause->setObjectName(QStringLiteral("act_pause"));
     act_pause->setToolTip(QStringLiteral("Pause"));
     act_pause->setCheckable(true);
     key(act_pause, {QKeySequence(Qt::Key_P)});
-    FMain.addAction(act_pause);
-    connect(act_pause, &QAction::triggered, this, [this](bool on) { SetPaused(on); });
-    FMain.ToolBar1->addAction(act_pause);
-    if (auto *b = qobject_cast<QToolButton *>(FMain.ToolBar1->widgetForAction(act_pause)))
+    addAction(act_pause);
+    connect(act_pause, &QAction::triggered, this, [this](bool on) { FBoard.SetPaused(on); });
+    ToolBar1->addAction(act_pause);
+    if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(act_pause)))
         b->setMinimumSize(39, 39);
 }
 
-void TInput::Step(TArrowKey key)
+void TfmMain::ShowPaused(bool on)
 {
-    SteerByKey(FMoves, key, FMain.Scene->View().Yaw);
-}
-
-void TInput::Press(std::optional<TCellRef> cell)
-{
-    const bool before = FGame.MoveDone;
-    FMoves.Press(cell);
-    if (!before && FGame.MoveDone) {
-        FMoved = true;
-        ShowHints();
-    }
-}
-
-bool TInput::Paused() const
-{
-    return FGame.Paused();
-}
-
-void TInput::SetPaused(bool on)
-{
-    FGame.SetPaused(on);
-    FFlash.SetPaused(on);
     act_pause->setChecked(on);
-    FCover->setGeometry(FMain.Scene->rect());
+    FCover->setGeometry(Scene->rect());
     FCover->setVisible(on);
 }
 
-void TInput::ShowFocusMark()
+void TfmMain::ShowFocusMark()
 {
-    FFocusMark->setGeometry(FMain.Scene->rect());
-    FFocusMark->setVisible(FMain.Scene->hasFocus() && FMain.testAttribute(Qt::WA_KeyboardFocusChange));
+    FFocusMark->setGeometry(Scene->rect());
+    FFocusMark->setVisible(Scene->hasFocus() && testAttribute(Qt::WA_KeyboardFocusChange));
     FFocusMark->raise();
 }
 
-bool TInput::eventFilter(QObject *watched, QEvent *event)
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FMain.Scene && event->type() == QEvent::Resize) {
-        FCover->setGeometry(FMain.Scene->rect());
-        FFocusMark->setGeometry(FMain.Scene->rect());
+    if (watched == Scene && event->type() == QEvent::Resize) {
+        FCover->setGeometry(Scene->rect());
+        FFocusMark->setGeometry(Scene->rect());
     }
-    if (watched == FMain.Scene && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == Scene && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         ShowFocusMark();
-    if (watched == &FMain) {
-        // A minimised game is not a running one.
-        if (event->type() == QEvent::WindowStateChange && FMain.isMinimized())
-            SetPaused(true);
-        // The window is translated again at each show, tooltips with it.
-        if (event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, &TInput::AppendShortcuts, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
-void TInput::Retranslate()
+void TfmMain::changeEvent(QEvent *event)
+{
+    // A minimised game is not a running one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        FBoard.SetPaused(true);
+    QMainWindow::changeEvent(event);
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    // The window is translated again at each show, tooltips with it.
+    QMetaObject::invokeMethod(this, &TfmMain::AppendShortcuts, Qt::QueuedConnection);
+    QMainWindow::showEvent(event);
+}
+
+void TfmMain::RetranslateInput()
 {
     const auto text = [this](const char *key, const char *english) {
-        const QString t = FMain.translator->ReadTranslation(QStringLiteral("TfmMain"), QString::fromLatin1(key));
+        const QString t = translator->ReadTranslation(QStringLiteral("TfmMain"), QString::fromLatin1(key));
         return t.isEmpty() ? QString::fromUtf8(english) : t;
     };
     static_cast<TPauseCover *>(FCover)->Text = text("PauseCover", "Paused");
     FCover->update();
     // What a screen reader says of the two parts that have no text of their own.
-    FMain.Scene->setAccessibleName(text("SceneAccessibleName", "Game box"));
-    FMain.Scene->setAccessibleDescription(
+    Scene->setAccessibleName(text("SceneAccessibleName", "Game box"));
+    Scene->setAccessibleDescription(
         text("SceneAccessibleDescription",
              "The 6 × 6 × 6 box in 3-D. The arrow keys move the target column, Space picks up or drops a cube, "
              "Return ends the turn."));
-    FMain.progress->setAccessibleName(text("progressAccessibleName", "Time left in this turn"));
-    FMain.progress->setAccessibleDescription(
+    progress->setAccessibleName(text("progressAccessibleName", "Time left in this turn"));
+    progress->setAccessibleDescription(
         text("progressAccessibleDescription",
              "The share of the turn's time that is left, in percent. The turn ends when it reaches 0."));
     AppendShortcuts();
 }
 
-QKeySequence TInput::ShownKey(QAction *action) const
+QKeySequence TfmMain::ShownKey(QAction *action) const
 {
-    return action == FMain.act_language ? FLanguageKey->shortcut() : action->shortcut();
+    return action == act_language ? FLanguageKey->shortcut() : action->shortcut();
 }
 
-void TInput::AppendShortcuts()
+void TfmMain::AppendShortcuts()
 {
-    for (QAction *a : FMain.actions()) {
+    for (QAction *a : actions()) {
         const QKeySequence k = ShownKey(a);
         if (k.isEmpty())
             continue;
@@ -301,5 +290,3 @@ void TInput::AppendShortcuts()
         FAppended.insert(a, suffix);
     }
 }
-
-} // namespace app

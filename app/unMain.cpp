@@ -3,7 +3,6 @@
 
 #include "app/unApplication.h"
 #include "app/unHelp.h"
-#include "app/unInput.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
@@ -45,13 +44,7 @@ using app::ReachablePosition;
 using app::ShowHelp;
 using app::ShowPlainMessage;
 using app::TFixedVersionInfo;
-using app::TInput;
 using app::VersionText;
-using game::SteerByPointer;
-using game::TCellRef;
-using game::TGame;
-using game::TMoves;
-using game::TMoveView;
 using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;
@@ -98,9 +91,6 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     : QMainWindow(parent), FAppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
       FPaths(appFolder.isEmpty() ? ResolveAppPaths(FAppFolder) : TAppPaths::InFolder(appFolder))
 {
-    // FormCreate: the generator is seeded by TGame's construction; then the scene.
-    FGame = std::make_unique<TGame>(FHost);
-    FMoves = std::make_unique<TMoves>(*FGame, static_cast<TMoveView &>(*this), FFlashTimer);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
@@ -116,16 +106,16 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Scene = new TScene(*FGame, *FMoves, central);
+    Scene = new TScene(FBoard.Game(), FBoard.Moves(), central);
     Scene->setObjectName(QStringLiteral("Scene"));
     row->addWidget(Scene, 1);
     CreatePanel();
     Panel1->setParent(central);
     row->addWidget(Panel1);
     setCentralWidget(central);
-    connect(Scene, &TScene::hovered, this,
-            [this](int x, int y) { SteerByPointer(*FMoves, FPointer, x, y, Scene->View().Yaw); });
-    FInput = new TInput(*this, *FGame, *FMoves, FFlashTimer);
+    FBoard.Attach(*Scene);
+    ConnectBoard();
+    CreateInput();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -143,7 +133,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
         LanguageChanged();
         ShowLevel();
         // After Qt's own translations: the key names of the tooltips are theirs.
-        FInput->Retranslate();
+        RetranslateInput();
     });
     translator->AddForm(this);
     translator->Loaded();
@@ -151,11 +141,9 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
 TfmMain::~TfmMain()
 {
-    // The input controller filters this window's events: it goes first, so
-    // that the events of the window's own teardown never reach it.
-    delete FInput;
-    FInput = nullptr;
-    FGame->Shutdown();
+    // The events of the window's own teardown never reach its filter.
+    Scene->removeEventFilter(this);
+    FBoard.Game().Shutdown();
 }
 
 void TfmMain::SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName)
@@ -197,8 +185,8 @@ void TfmMain::CreateActions()
     connect(act_new, &QAction::triggered, this, &TfmMain::act_newExecute);
     connect(act_open, &QAction::triggered, this, &TfmMain::act_openExecute);
     connect(act_save, &QAction::triggered, this, &TfmMain::act_saveExecute);
-    connect(act_run, &QAction::triggered, this, [this] { FGame->Next(); });
-    connect(act_undo, &QAction::triggered, this, [this] { FGame->Undo(); });
+    connect(act_run, &QAction::triggered, this, [this] { FBoard.Game().Next(); });
+    connect(act_undo, &QAction::triggered, this, [this] { FBoard.Game().Undo(); });
     connect(act_info, &QAction::triggered, this, &TfmMain::act_infoExecute);
     connect(act_help, &QAction::triggered, this, &TfmMain::act_helpExecute);
     connect(act_exit, &QAction::triggered, this, &QWidget::close);
@@ -315,37 +303,38 @@ QString TfmMain::SettingsPath() const
 
 // --- what the game reports ---------------------------------------------------------
 
-void TfmMain::ShowBoard() { Scene->ShowBoard(); }
-void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }
-void TfmMain::HideTargetArrow() { FMoves->HideTargetArrow(); }
-void TfmMain::SetCubeVisible(const TCellRef &cell, bool visible) { Scene->SetCubeVisible(cell, visible); }
-void TfmMain::ArrowChanged() { Scene->ShowArrow(); }
-void TfmMain::ShowMessage(int textNumber) { ShowMessage(translator->GetString(textNumber)); }
-void TfmMain::ResetView() { Scene->ResetView(); }
-void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
-void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
-void TfmMain::EnableNext(bool on)
+void TfmMain::ConnectBoard()
 {
-    act_run->setEnabled(on);
-    // Next follows every start and end of a game: so does the hint.
-    if (FInput)
-        FInput->ShowHints();
+    using app::TBoardController;
+    connect(&FBoard, &TBoardController::messageRequested, this,
+            [this](int textNumber) { ShowMessage(translator->GetString(textNumber)); });
+    connect(&FBoard, &TBoardController::scoreChanged, this,
+            [this](int score) { lbDigiScore->setText(QString::number(score)); });
+    connect(&FBoard, &TBoardController::progressChanged, progress, &QProgressBar::setValue);
+    connect(&FBoard, &TBoardController::levelChanged, this, &TfmMain::ShowLevel);
+    connect(&FBoard, &TBoardController::nextEnabledChanged, this, [this](bool on) {
+        act_run->setEnabled(on);
+        // Next follows every start and end of a game: so does the hint.
+        if (lbHint)
+            ShowHints();
+    });
+    connect(&FBoard, &TBoardController::undoEnabledChanged, act_undo, &QAction::setEnabled);
+    connect(&FBoard, &TBoardController::gameFinished, this, &TfmMain::FinishGame);
 }
-void TfmMain::EnableUndo(bool on) { act_undo->setEnabled(on); }
 
 void TfmMain::ShowLevel()
 {
     // Text 0 comes from a file: only our own formatter sees it; a bad
     // placeholder leaves the caption as it was.
     QString caption;
-    if (kv::FormatLevel(translator->GetString(0), FGame->Level, &caption))
+    if (kv::FormatLevel(translator->GetString(0), FBoard.Game().Level, &caption))
         lbLevel->setText(caption);
 }
 
 void TfmMain::FinishGame()
 {
     if (FTopScores && FEdName)
-        FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score, [this] {
+        FTopScores->FinishGame(*FEdName, FBoard.Game().Level, FBoard.Game().Score, [this] {
             // On disk at once, not only at close: a program killed or a session
             // ended later keeps the entry. A failure shows at close, which writes again.
             try {
@@ -379,7 +368,7 @@ void TfmMain::OnClickDropDownLang(QAction *item)
 void TfmMain::initimerTimer()
 {
     initimer.stop();
-    FGame->Randomize();
+    FBoard.Game().Randomize();
     inilang();
     const TSettings s = ReadSettings(FromQ(SettingsPath()));
     // A language that fails to load (its file turned into a folder since the
@@ -416,7 +405,7 @@ void TfmMain::initimerTimer()
     // The game the command line asked for runs even when the language failed;
     // the message then stands over it, as every dialog stands over a game.
     if (FStartGame)
-        FGame->New(*FStartGame);
+        FBoard.Game().New(*FStartGame);
     if (languageFailure)
         std::rethrow_exception(languageFailure);
 }
@@ -471,17 +460,14 @@ void TfmMain::closeEvent(QCloseEvent *event)
             ShowMessage(QString::fromUtf8(e.what()));
         }
         // A Next waiting for its animations is dropped without its remaining steps.
-        FGame->Shutdown();
+        FBoard.Game().Shutdown();
     }
     event->accept();
 }
 
 // --- commands ------------------------------------------------------------------
 
-void TfmMain::act_newExecute()
-{
-    FGame->New();
-}
+void TfmMain::act_newExecute() { FBoard.Game().New(); }
 
 void TfmMain::ShowMessage(const QString &text)
 {
@@ -491,14 +477,11 @@ void TfmMain::ShowMessage(const QString &text)
     ShowPlainMessage(shown, this);
 }
 
-void TfmMain::OpenGameFrom(const QString &path)
-{
-    LoadGameFile(*FGame, FromQ(path));
-}
+void TfmMain::OpenGameFrom(const QString &path) { LoadGameFile(FBoard.Game(), FromQ(path)); }
 
 bool TfmMain::SaveGameTo(const QString &path)
 {
-    if (SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved)
+    if (SaveGameFile(FBoard.Game(), FromQ(path)) == TSaveResult::Saved)
         return true;
     ShowMessage(translator->GetString(3)); // a move of this turn is pending
     return false;
@@ -561,7 +544,7 @@ void TfmMain::act_openExecute()
 
 void TfmMain::act_saveExecute()
 {
-    if (FGame->MoveDone) {
+    if (FBoard.Game().MoveDone) {
         ShowMessage(translator->GetString(3));
         return;
     }

@@ -415,6 +415,43 @@ void TGame::TakeUndoCopy()
     FUndoValid = true;
 }
 
+void TGame::PickUp(const TCellRef &cell)
+{
+    TakeUndoCopy();
+    Board(cell.X, cell.Y, cell.Z).Selected = true;
+}
+
+std::optional<TCellRef> TGame::Selected() const
+{
+    std::optional<TCellRef> selected;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                if (Board(x, y, z).Selected)
+                    selected = TCellRef{x, y, z};
+    return selected;
+}
+
+void TGame::Drop(const TCellRef &to)
+{
+    const std::optional<TCellRef> from = Selected();
+    if (!from)
+        return;
+    TCell &source = Board(from->X, from->Y, from->Z);
+    TCell &target = Board(to.X, to.Y, to.Z);
+    source.Occupied = false;
+    target.Occupied = true;
+    target.Color = source.Color;
+    ClearSelection();
+    MoveDone = true;
+}
+
+void TGame::ClearSelection()
+{
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+}
+
 void TGame::CleanTurn()
 {
     // A move of the last turn would refuse every move of the new game's first

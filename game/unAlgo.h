@@ -78,6 +78,12 @@ struct TCell {
     friend bool operator==(const TCell &, const TCell &) = default;
 };
 
+// A cell of the board, 1-based as TBoard addresses it.
+struct TCellRef {
+    int X = 0, Y = 0, Z = 0;
+    friend bool operator==(const TCellRef &, const TCellRef &) = default;
+};
+
 constexpr int BoardSize = 6;
 constexpr int CellCount = BoardSize * BoardSize * BoardSize;
 
@@ -173,6 +179,7 @@ public:
     int Score = 0;
     int Turns = 0;
     bool MoveDone = false;
+    // The removal's flash: on while the marked cubes are painted white.
     bool FlashPhase = false;
     int DeleteTicks = 0;
 
@@ -244,6 +251,16 @@ public:
     // every other command and the player's move stay available.
     void Next();
     void Undo();
+
+    // The player's move, as TMoves makes it once its rules allow it. PickUp
+    // takes the Undo copy and selects the cell (the only one selected);
+    // Drop moves the selected cube into the empty cell to, clears the
+    // selection and uses up the turn's move; ClearSelection puts the cube back.
+    void PickUp(const TCellRef &cell);
+    void Drop(const TCellRef &to);
+    void ClearSelection();
+    // The picked-up cell, if any.
+    std::optional<TCellRef> Selected() const;
 
     // The pick-up's copy for Undo: every Selected flag cleared, then the whole
     // board copied. A removal or a fall during a Next's waits makes a copy

@@ -124,15 +124,9 @@ void TMoves::Press(std::optional<TCellRef> picked)
         FView.ShowMessage(1);
         return;
     }
-    std::optional<TCellRef> selected;
-    for (int x = 1; x <= BoardSize; ++x)
-        for (int y = 1; y <= BoardSize; ++y)
-            for (int z = 1; z <= BoardSize; ++z)
-                if (FGame.Board(x, y, z).Selected)
-                    selected = TCellRef{x, y, z};
-    if (selected) {
-        Drop(*selected);
-    } else if (PickedCube) {
+    if (FGame.Selected())
+        Drop();
+    else if (PickedCube)
         PickUp(*PickedCube);
     } else {
         // Only a running blink makes this press change anything.
@@ -143,7 +137,7 @@ void TMoves::Press(std::optional<TCellRef> picked)
     }
 }
 
-void TMoves::Drop(const TCellRef &s)
+void TMoves::Drop()
 {
     if (Arrow == TArrowState::Full || !TargetValid())
         return;
@@ -154,13 +148,9 @@ void TMoves::Drop(const TCellRef &s)
             lowest = y;
     if (lowest == 0)
         return;
-    TCell &from = FGame.Board(s.X, s.Y, s.Z);
-    TCell &to = FGame.Board(tx, lowest, tz);
-    from.Occupied = false;
-    to.Occupied = true;
-    to.Color = from.Color;
-    ClearSelection();
-    FGame.MoveDone = true;
+    FFlash.Stop();
+    FGame.Drop({tx, lowest, tz});
+    ShowSelectionCleared();
     FGame.Report({TGameEventKind::Drop, static_cast<std::uint8_t>(tx), 0, static_cast<std::uint8_t>(tz)});
 }
 
@@ -173,8 +163,7 @@ void TMoves::PickUp(const TCellRef &g)
         FView.ShowMessage(2);
         return;
     }
-    FGame.TakeUndoCopy();
-    FGame.Board(g.X, g.Y, g.Z).Selected = true;
+    FGame.PickUp(g);
     ArrowVisible = true;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
@@ -187,8 +176,12 @@ void TMoves::PickUp(const TCellRef &g)
 void TMoves::ClearSelection()
 {
     FFlash.Stop();
-    for (TCell &c : FGame.Board.Cells)
-        c.Selected = false;
+    FGame.ClearSelection();
+    ShowSelectionCleared();
+}
+
+void TMoves::ShowSelectionCleared()
+{
     ArrowVisible = false;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
@@ -210,12 +203,12 @@ void TMoves::PressAtTarget()
 void TMoves::FlashTimerTimer()
 {
     FGame.Report({TGameEventKind::BlinkTick});
-    FGame.FlashPhase = !FGame.FlashPhase;
+    FlashPhase = !FlashPhase;
     for (int x = 1; x <= BoardSize; ++x)
         for (int y = 1; y <= BoardSize; ++y)
             for (int z = 1; z <= BoardSize; ++z)
                 if (FGame.Board(x, y, z).Selected)
-                    FView.SetCubeVisible({x, y, z}, FGame.FlashPhase);
+                    FView.SetCubeVisible({x, y, z}, FlashPhase);
 }
 
 void TMoves::HideTargetArrow()

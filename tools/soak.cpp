@@ -56,7 +56,7 @@ public:
     {
         FGame.Seed(seed);
         FHost.Recording = false;
-        FHost.OnEvent = [this](const std::string &op) { Check(op); };
+        FHost.OnEvent = [this](THostEvent op) { Check(op); };
         FHost.OnFinishGame = [this] { OnFinish(); };
         if (!FReplays.empty()) {
             FRecorder = std::make_unique<TReplayRecorder>(FGame, FFlash);
@@ -242,15 +242,15 @@ private:
         return true;
     }
 
-    void Check(const std::string &op)
+    void Check(THostEvent op)
     {
         const TBoard &b = FGame.Board;
         // A Next begins by hiding the arrow and disabling itself; Undo hides the
         // arrow too but never touches the Next command.
-        if (op == "EnableNext(0)" && FLastOp == "HideTargetArrow")
+        if (op == THostEvent::DisableNext && FLastOp == THostEvent::HideTargetArrow)
             ++FTurnsSeen;
         FLastOp = op;
-        if (op == "ShowLevel" && !FInNew) {
+        if (op == THostEvent::ShowLevel && !FInNew) {
             const int level = FTurnsSeen / 30 + 1;
             if (FGame.Level != level)
                 Violation("level is not turns div 30 + 1");
@@ -264,7 +264,7 @@ private:
         if (selected > 1)
             Violation("more than one cell selected");
 
-        if (op == "ShowScore" && !FInNew) {
+        if (op == THostEvent::ShowScore && !FInNew) {
             const int gained = FGame.Score - FPrevScore;
             if (gained < 0)
                 Violation("score fell");
@@ -278,10 +278,10 @@ private:
             }
             FPrevScore = FGame.Score;
         }
-        if (op == "ShowScore" && FInNew)
+        if (op == THostEvent::ShowScore && FInNew)
             FPrevScore = FGame.Score;
 
-        if (op == "ShowBoard") {
+        if (op == THostEvent::ShowBoard) {
             const int before = FPrevBoard.OccupiedCount();
             const int now = b.OccupiedCount();
             if (FInNew && now == 0) {
@@ -320,7 +320,7 @@ private:
     int FFinishedSeen = 0;
     int FTurnsSeen = 0;
     int FLevel = 1; // the level the player was shown last
-    std::string FLastOp;
+    THostEvent FLastOp = THostEvent::Step;
     TBoard FPrevBoard;
     int FPointerX = 0, FPointerY = 0;
     std::string FReplays; // the folder of the replays; none when empty

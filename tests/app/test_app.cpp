@@ -3,23 +3,22 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
-#include "app/unInput.h"
-#include "game/unMove.h"
 #include "app/unMain.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
+#include "game/unMove.h"
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
 #include "storage/unProfile.h"
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
-#include "view/unScene.h"
 #include "tests/support/boards.h"
 #include "tests/support/frames.h"
 #include "tests/support/modal.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/qt_test_main.h"
+#include "tests/support/temp_dir.h"
+#include "view/unScene.h"
 
 #include <gtest/gtest.h>
 

@@ -195,8 +195,8 @@ bool PlayHintedTurn(Table &t)
     EXPECT_NE(answer.status, THintStatus::NotNow);
     int firstWave = -1;
     const int scoreBefore = t.game.Score;
-    t.host.OnEvent = [&](const std::string &op) {
-        if (op == "ShowScore" && firstWave < 0)
+    t.host.OnEvent = [&](THostEvent op) {
+        if (op == THostEvent::ShowScore && firstWave < 0)
             firstWave = (t.game.Score - scoreBefore) / t.game.Level;
     };
     const bool move = answer.status == THintStatus::Move;

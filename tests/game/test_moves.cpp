@@ -266,13 +266,33 @@ TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
 {
     Put(4, 1, 4);
     moves.Press(TCellRef{4, 1, 4});
-    game.FlashPhase = false;
+    moves.FlashPhase = false;
     host.Clock.RunUntil(host.Clock.Now() + 600);
     ASSERT_EQ(view.blinks.size(), 2u);
     EXPECT_TRUE(view.blinks[0].second);
     EXPECT_FALSE(view.blinks[1].second);
     EXPECT_EQ(view.blinks[0].first, (TCellRef{4, 1, 4}));
-    EXPECT_FALSE(game.FlashPhase);
+    EXPECT_FALSE(moves.FlashPhase);
+}
+
+TEST_F(Moves, BlinkStillRunningLeavesTheRemovalFlashItsOwnPhases)
+{
+    // Next clears the selection without stopping the blink's timer: its
+    // ticks (every 300 ms) must not shift the removal's white flashes.
+    Put(1, 1, 1);
+    Put(2, 1, 1);
+    Put(3, 1, 1);
+    Put(4, 1, 4, clBlue);
+    moves.Press(TCellRef{4, 1, 4});
+    ASSERT_TRUE(flash.Enabled());
+    std::vector<bool> phases;
+    host.OnEvent = [&](THostEvent op) {
+        if (op == THostEvent::ShowDeleteFlash)
+            phases.push_back(game.FlashPhase);
+    };
+    game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
+    EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false}));
 }
 
 // A move made while a Next waits holds for the next turn; Undo may take back
@@ -389,10 +409,10 @@ TEST_F(Moves, APauseRefusesMovesAndHoldsEveryTimer)
     EXPECT_EQ(game.Board, before);
     EXPECT_EQ(moves.TargetX, 1);
     EXPECT_TRUE(host.NextEnabled) << "Next was refused";
-    const bool phase = game.FlashPhase;
+    const bool phase = moves.FlashPhase;
     host.Clock.RunUntil(60000);
     EXPECT_EQ(game.Progress(), 100) << "the turn clock held";
-    EXPECT_EQ(game.FlashPhase, phase) << "the blink held";
+    EXPECT_EQ(moves.FlashPhase, phase) << "the blink held";
     game.SetPaused(false);
     flash.SetPaused(false);
     host.Clock.RunUntil(60000 + 6999);

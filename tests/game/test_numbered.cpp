@@ -150,7 +150,7 @@ TEST_P(Preview, NextDropBringsThePreviewedColoursAndCount)
     std::sort(dropped.begin(), dropped.end());
     std::sort(previewed.begin(), previewed.end());
     EXPECT_EQ(dropped, previewed);
-    EXPECT_EQ(p.host.TimesOf("ShowNextDrop").size(), 1u) << "the following drop is drawn ahead at once";
+    EXPECT_EQ(p.host.TimesOf(THostEvent::ShowNextDrop).size(), 1u) << "the following drop is drawn ahead at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeTopCells, Preview, ::testing::Values(36, 7, 6, 3, 1));
@@ -182,7 +182,7 @@ TEST(PreviewCount, TurnThatScoresKeepsThePreviewForTheNextDrop)
     p.NextToEnd();
     EXPECT_EQ(p.game.Board.OccupiedCount(), 0) << "the line went and nothing dropped";
     EXPECT_EQ(p.game.NextColors, preview);
-    EXPECT_TRUE(p.host.TimesOf("ShowNextDrop").empty());
+    EXPECT_TRUE(p.host.TimesOf(THostEvent::ShowNextDrop).empty());
 }
 
 // Relaxed mode: the turn clock never ends a turn, at the first period and at
@@ -197,7 +197,7 @@ TEST(RelaxedMode, TurnClockNeverEndsATurn)
     p.host.Clock.RunUntil(3'600'000);
     EXPECT_EQ(p.game.Turns, 0);
     EXPECT_EQ(p.game.Progress(), 100);
-    EXPECT_TRUE(p.host.TimesOf("HideTargetArrow").empty());
+    EXPECT_TRUE(p.host.TimesOf(THostEvent::HideTargetArrow).empty());
 
     p.game.Turns = 29 * TurnsPerLevel;
     p.NextToEnd();

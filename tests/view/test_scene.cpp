@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
+#include "app/unBoardController.h"
 #include "tests/support/frames.h"
-#include "tests/view/scene_host.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
 #include "view/unTheme.h"
@@ -38,8 +38,10 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host.Attach(scene, moves);
-        host.OnMessage = [this](int text) { messages.push_back(text); };
+        board.Attach(scene);
+        QObject::connect(&board, &app::TBoardController::messageRequested,
+                         [this](int text) { messages.push_back(text); });
+        QObject::connect(&board, &app::TBoardController::undoEnabledChanged, [this](bool on) { undoEnabled = on; });
         scene.resize(640, 480);
         scene.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
@@ -111,11 +113,12 @@ protected:
         return QTest::qWaitFor(condition, 30000);
     }
 
-    TSceneHost host;
-    TGame game{host};
-    TMoves moves{game, host, host.FlashTimer};
+    app::TBoardController board;
+    TGame &game = board.Game();
+    TMoves &moves = board.Moves();
     TScene scene{game, moves};
     std::vector<int> messages;
+    bool undoEnabled = false;
 };
 
 // Whether a pixel shows a cube face of this colour as the shader lights it:
@@ -259,7 +262,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     Put(5, 1, 6, clRed);
     Put(1, 1, 6, clBlue);
     PickUpAimingAt(3, {5, 1, 6});
-    EXPECT_TRUE(host.UndoEnabled);
+    EXPECT_TRUE(undoEnabled);
     EXPECT_TRUE(scene.ArrowShown());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(moves.TargetX, 3); // the Ctrl-held approach did not steer
@@ -299,15 +302,16 @@ TEST_F(SceneTest, CoveredCubeIsRefusedWithText2)
     EXPECT_EQ(messages, std::vector<int>{2});
     for (const TCell &c : game.Board.Cells)
         EXPECT_FALSE(c.Selected);
-    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_FALSE(undoEnabled);
 }
 
-TEST_F(SceneTest, PressesOtherThanCtrlLeftDoNothing)
+TEST_F(SceneTest, PressesOtherThanCtrlLeftOrAPlainLeftClickDoNothing)
 {
     Put(2, 1, 6, clRed);
     scene.ShowBoard();
     const QPoint p = CellPoint(2, 1, 6);
-    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, p);
+    QSignalSpy ctrl(&scene, &TScene::ctrlClicked);
+    QSignalSpy plain(&scene, &TScene::clicked);
     QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, p);
     QTest::mouseClick(&scene, Qt::RightButton, Qt::ControlModifier, p);
     EXPECT_FALSE(game.Board(2, 1, 6).Selected);
@@ -316,6 +320,13 @@ TEST_F(SceneTest, PressesOtherThanCtrlLeftDoNothing)
                     Qt::ControlModifier);
     QApplication::sendEvent(&scene, &dbl);
     EXPECT_FALSE(game.Board(2, 1, 6).Selected);
+    EXPECT_TRUE(ctrl.isEmpty());
+    EXPECT_TRUE(plain.isEmpty());
+    // A plain left click is the other gesture of the move: a click, never a Ctrl + click.
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_TRUE(ctrl.isEmpty());
+    EXPECT_EQ(plain.size(), 1);
+    EXPECT_TRUE(game.Board(2, 1, 6).Selected);
 }
 
 TEST_F(SceneTest, NextRemovesTheLineTheMoveMadeAndScoresIt)
