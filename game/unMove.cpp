@@ -124,9 +124,9 @@ void TMoves::Press(std::optional<TCellRef> picked)
         FView.ShowMessage(1);
         return;
     }
-    if (FGame.Selected())
+    if (FGame.Selected()) {
         Drop();
-    else if (PickedCube)
+    } else if (PickedCube) {
         PickUp(*PickedCube);
     } else {
         // Only a running blink makes this press change anything.

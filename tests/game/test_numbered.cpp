@@ -194,10 +194,12 @@ TEST(RelaxedMode, TurnClockNeverEndsATurn)
     p.game.RelaxedNext = true;
     p.game.New(8);
     ASSERT_TRUE(p.game.Relaxed);
+    // New itself hides the arrow (a clean turn); a turn ended by the clock would again.
+    const auto arrowHiddenByNew = p.host.TimesOf(THostEvent::HideTargetArrow).size();
     p.host.Clock.RunUntil(3'600'000);
     EXPECT_EQ(p.game.Turns, 0);
     EXPECT_EQ(p.game.Progress(), 100);
-    EXPECT_TRUE(p.host.TimesOf(THostEvent::HideTargetArrow).empty());
+    EXPECT_EQ(p.host.TimesOf(THostEvent::HideTargetArrow).size(), arrowHiddenByNew);
 
     p.game.Turns = 29 * TurnsPerLevel;
     p.NextToEnd();

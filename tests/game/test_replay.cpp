@@ -226,8 +226,8 @@ TEST(Replay, GamesOnJitteryTimersReplayEventByEventOnTheSimulatedHost)
         t.game.RelaxedNext = seed % 4 == 0;
         t.New(seed);
         if (seed % 2 == 0) {
-            // Half the games begin where another one stopped, as New leaves
-            // it: a cube still blinking, the move used up, the game paused.
+            // Half the games begin where another one stopped: a cube picked
+            // or a move made before New, the game paused.
             Jitter(t, rng, 200);
             t.Settle();
             if (seed % 4 == 2)
@@ -257,7 +257,7 @@ TEST(Replay, GamesOnJitteryTimersReplayEventByEventOnTheSimulatedHost)
     // The games cover what they are here for.
     EXPECT_GE(lost, 2);
     EXPECT_GE(blinking, 1);
-    EXPECT_GE(moved, 1);
+    EXPECT_EQ(moved, 0) << "New starts with a clean turn: no game begins with its move used up";
     EXPECT_GE(paused, 1);
     EXPECT_GE(relaxed, 2);
 }
