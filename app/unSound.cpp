@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPluginLoader>
+#include <QThread>
 
 #include <algorithm>
 #include <mutex>
@@ -25,7 +26,9 @@ QtMessageHandler PreviousHandler = nullptr;
 
 // What Qt Multimedia says when there is no sound server or device, or when it
 // goes away: once per effect loaded, in the default category, so a category
-// rule cannot silence it; it is known by its words.
+// rule cannot silence it; it is known by its words. Its thread that loads the
+// effects, started when the program ends just after Prepare(), says that it
+// has no application any more.
 bool FromAudioSystem(const QMessageLogContext &context, const QString &message)
 {
     static const QLatin1String Starts[] = {
@@ -40,6 +43,8 @@ bool FromAudioSystem(const QMessageLogContext &context, const QString &message)
         QLatin1String("Invalid audio data size"),
     };
     if (context.category && QLatin1String(context.category).startsWith(QLatin1String("qt.multimedia")))
+        return true;
+    if (QThread::currentThread()->objectName().startsWith(QLatin1String("QSampleCache")))
         return true;
     return std::any_of(std::begin(Starts), std::end(Starts),
                        [&](QLatin1String start) { return message.startsWith(start); });

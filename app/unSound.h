@@ -24,6 +24,9 @@ public:
     TSound();
     // The module in that file (a test's build, or a file that is none).
     explicit TSound(QString modulePath);
+    // Right after Prepare(), while the effects still load, it waits for them
+    // (some milliseconds; events other than input are handled meanwhile):
+    // Qt Multimedia would hang the program's exit otherwise.
     ~TSound();
     TSound(const TSound &) = delete;
     TSound &operator=(const TSound &) = delete;

@@ -5,10 +5,14 @@
 #include "app/unSoundBackend.h"
 
 #include <QAudio>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace app {
@@ -51,6 +55,23 @@ public:
             FEffects[i].setSource(QUrl(QStringLiteral("qrc:/sounds/%1.wav").arg(FileName(i))));
     }
 
+    // Qt Multimedia (6.4) hangs the program at exit when its thread is still
+    // loading an effect then: that thread waits for a lock that the exit
+    // holds while it waits for the thread. Loaded, the effects end the thread.
+    ~TEffectsPlayer() override
+    {
+        if (!Loading() || !QCoreApplication::instance())
+            return;
+        QEventLoop loop;
+        for (QSoundEffect &e : FEffects)
+            QObject::connect(&e, &QSoundEffect::statusChanged, &loop, [&] {
+                if (!Loading())
+                    loop.quit();
+            });
+        QTimer::singleShot(LoadWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
     void Play(TSoundEffect effect, int wave) override { FEffects[Slot(effect, wave)].play(); }
 
     void Stop() override
@@ -68,6 +89,14 @@ public:
     }
 
 private:
+    static constexpr int LoadWaitMs = 5000; // loading takes some milliseconds
+
+    bool Loading() const
+    {
+        return std::any_of(FEffects.begin(), FEffects.end(),
+                           [](const QSoundEffect &e) { return e.status() == QSoundEffect::Loading; });
+    }
+
     std::array<QSoundEffect, Singles + TSound::RemovalWaves> FEffects;
 };
 

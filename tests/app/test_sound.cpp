@@ -145,6 +145,35 @@ TEST_F(SoundModule, WithoutAWorkingModuleEveryCallReturnsQuietly)
     }
 }
 
+// Run by the test below, in a program of its own that ends right after it.
+TEST(SoundChild, PreparesAndEnds)
+{
+    if (qgetenv("TRQ_SOUND_CHILD") != "1")
+        GTEST_SKIP() << "run by SoundModule.EndingRightAfterPrepareSaysNothing";
+    TSound(Module).Prepare();
+}
+
+// Qt Multimedia loads the effects in a thread of its own. When the program
+// had ended before that thread ran, the thread complained that there was no
+// application (two runs in three); when it ended while the thread was still
+// loading, the program hung at exit (rarely: twice in 300 runs).
+TEST_F(SoundModule, EndingRightAfterPrepareSaysNothing)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRQ_SOUND_CHILD"), QStringLiteral("1"));
+    for (int run = 0; run < 5; ++run) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SoundChild.*")});
+        const bool finished = child.waitForFinished(WaitMs);
+        const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
+        ASSERT_TRUE(finished) << output;
+        ASSERT_EQ(child.exitCode(), 0) << output;
+        ASSERT_EQ(output.find("Qt message"), std::string::npos) << output;
+    }
+}
+
 class SoundWithoutServer : public QuietTest {
 protected:
     void SetUp() override
