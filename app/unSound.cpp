@@ -31,7 +31,7 @@ QtMessageHandler PreviousHandler = nullptr;
 // has no application any more.
 bool FromAudioSystem(const QMessageLogContext &context, const QString &message)
 {
-    static const QLatin1String Starts[] = {
+    static const QLatin1String starts[] = {
         QLatin1String("PulseAudioService:"),
         QLatin1String("QAudioSink"),
         QLatin1String("QAudioSource"),
@@ -46,7 +46,7 @@ bool FromAudioSystem(const QMessageLogContext &context, const QString &message)
         return true;
     if (QThread::currentThread()->objectName().startsWith(QLatin1String("QSampleCache")))
         return true;
-    return std::any_of(std::begin(Starts), std::end(Starts),
+    return std::any_of(std::begin(starts), std::end(starts),
                        [&](QLatin1String start) { return message.startsWith(start); });
 }
 

@@ -43,8 +43,8 @@ std::size_t Slot(TSoundEffect effect, int wave)
 
 QString FileName(std::size_t slot)
 {
-    static const char *const Names[Singles] = {"pickup", "drop", "levelup", "timeup", "gameover"};
-    return slot < Singles ? QLatin1String(Names[slot]) : QStringLiteral("removal%1").arg(slot - Singles + 1);
+    static const char *const names[Singles] = {"pickup", "drop", "levelup", "timeup", "gameover"};
+    return slot < Singles ? QLatin1String(names[slot]) : QStringLiteral("removal%1").arg(slot - Singles + 1);
 }
 
 class TEffectsPlayer : public TSoundPlayer {

@@ -114,8 +114,8 @@ TSamples Drop()
 // step that rises with the wave, so a chain climbs.
 TSamples Removal(int wave)
 {
-    static constexpr double Steps[] = {0, 2, 4, 7, 9, 12};
-    const double base = Semitones(587.33, Steps[wave - 1]); // D5 upwards
+    static constexpr double steps[] = {0, 2, 4, 7, 9, 12};
+    const double base = Semitones(587.33, steps[wave - 1]); // D5 upwards
     TSamples s;
     AddTone(s, {.lengthMs = 220, .from = base, .to = base, .decayMs = 90, .partials = {1.0, 0.3, 0.1}});
     AddTone(s, {.startMs = 45,
