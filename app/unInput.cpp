@@ -123,14 +123,12 @@ void TfmMain::CreateInput()
 
 void TfmMain::CreateHints()
 {
-    // Below the level, in a column of their own whose labels take the height
+    // Below the level, in the panel's column, whose labels take the height
     // their text needs at the panel's width: a longer translation, a larger
     // font or other metrics make them taller instead of cutting them.
     lbStartHint = HintLabel(Panel1, "lbStartHint", "Press New (Ctrl+N) to start a game");
     lbHint = HintLabel(Panel1, "lbHint", "Click a cube to pick it up, click again to drop it");
-    auto *column = new QVBoxLayout(Panel1);
-    column->setContentsMargins(5, 212, 5, 0);
-    column->setSpacing(0);
+    auto *column = static_cast<QVBoxLayout *>(Panel1->layout());
     column->addWidget(lbStartHint);
     column->addWidget(lbHint);
     column->addStretch(1);

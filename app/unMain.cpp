@@ -10,6 +10,7 @@
 #include "i18n/kvFormat.h"
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
+#include "storage/unFormLayout.h"
 #include "storage/unSaveGame.h"
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
@@ -34,6 +35,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -45,12 +47,15 @@ using app::ShowHelp;
 using app::ShowPlainMessage;
 using app::TFixedVersionInfo;
 using app::VersionText;
+using storage::DesignPoints;
+using storage::Inside;
 using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;
 using storage::SaveGameFile;
 using storage::SaveSettings;
 using storage::TAppPaths;
+using storage::TDesignSized;
 using storage::TSaveResult;
 using storage::TSettings;
 using view::TScene;
@@ -60,17 +65,20 @@ namespace {
 QFont PanelFont()
 {
     QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(16);
+    f.setPointSizeF(DesignPoints(16));
     f.setBold(true);
     return f;
 }
 
-QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, QColor color)
+// Wraps between words and grows downwards with its text, never below the
+// height it was drawn with.
+QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QColor color)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText); // texts from language files are never markup
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
+    l->setWordWrap(true);
+    l->setMinimumHeight(20);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(PanelFont());
     QPalette p = l->palette();
@@ -125,7 +133,8 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     resize(640, 480);
     // The viewer's share of the smallest window, the size of a first start:
     // beyond it the box grows.
-    Scene->SetGrowFrom(QSize(minimumWidth() - Panel1->width(), minimumHeight() - ToolBar1->sizeHint().height()));
+    Scene->SetGrowFrom(
+        QSize(minimumWidth() - Panel1->sizeHint().width(), minimumHeight() - ToolBar1->sizeHint().height()));
 
     translator->SetBaseFolder(FAppFolder);
     translator->SetDirectory(FPaths.LanguageFolder);
@@ -265,9 +274,13 @@ void TfmMain::CreateToolBar()
 
 void TfmMain::CreatePanel()
 {
-    Panel1 = new QWidget(this);
+    // As drawn at the default font: 135 pixels wide, the score's and the
+    // time's boxes and the level in a column, the hints (app/unInput) below.
+    // A larger font makes the parts taller; a word wider than the panel
+    // widens it.
+    Panel1 = new TDesignSized<QWidget>({135, 0}, this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(135);
+    Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     Panel1->setAutoFillBackground(true);
     QPalette pal = Panel1->palette();
     pal.setColor(QPalette::Window, PanelColor);
@@ -275,25 +288,42 @@ void TfmMain::CreatePanel()
 
     GroupBox3 = new QGroupBox(Panel1);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(5, 1, 125, 84);
-    lbScore = PanelLabel(GroupBox3, "lbScore", QStringLiteral("Your score :"), {3, 15, 119, 20}, Qt::yellow);
-    lbDigiScore = PanelLabel(GroupBox3, "lbDigiScore", QStringLiteral("0"), {3, 47, 119, 20}, QColor(0, 0, 255));
+    lbScore = PanelLabel(GroupBox3, "lbScore", QStringLiteral("Your score :"), Qt::yellow);
+    lbDigiScore = PanelLabel(GroupBox3, "lbDigiScore", QStringLiteral("0"), QColor(0, 0, 255));
+    auto *score = new QVBoxLayout(GroupBox3);
+    score->setContentsMargins(Inside(*GroupBox3, {3, 15, 3, 17}));
+    score->setSpacing(12);
+    score->addWidget(lbScore);
+    score->addWidget(lbDigiScore);
 
     GroupBox1 = new QGroupBox(Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(5, 86, 125, 81);
-    lbTime = PanelLabel(GroupBox1, "lbTime", QStringLiteral("Time left..."), {3, 17, 119, 20}, Qt::yellow);
-    progress = new QProgressBar(GroupBox1);
+    lbTime = PanelLabel(GroupBox1, "lbTime", QStringLiteral("Time left..."), Qt::yellow);
+    progress = new TDesignSized<QProgressBar>({103, 19}, GroupBox1);
     progress->setObjectName(QStringLiteral("progress"));
-    progress->setGeometry(11, 50, 103, 19);
     progress->setRange(0, 100);
     progress->setValue(100);
     progress->setTextVisible(true);
     QPalette bar = progress->palette();
     bar.setColor(QPalette::Highlight, QColor(0, 0, 128));
     progress->setPalette(bar);
+    auto *time = new QVBoxLayout(GroupBox1);
+    time->setContentsMargins(Inside(*GroupBox1, {3, 17, 3, 12}));
+    time->setSpacing(13);
+    time->addWidget(lbTime);
+    time->addWidget(progress, 0, Qt::AlignHCenter);
 
-    lbLevel = PanelLabel(Panel1, "lbLevel", QStringLiteral("LEVEL"), {1, 181, 133, 20}, Qt::yellow);
+    lbLevel = PanelLabel(Panel1, "lbLevel", QStringLiteral("LEVEL"), Qt::yellow);
+    auto *column = new QVBoxLayout(Panel1);
+    column->setContentsMargins(5, 1, 5, 0);
+    column->setSpacing(0);
+    column->addWidget(GroupBox3);
+    column->addSpacing(1);
+    column->addWidget(GroupBox1);
+    column->addSpacing(14);
+    column->addWidget(lbLevel);
+    // The hints follow this far below; the room left over goes under them.
+    column->addSpacing(11);
 }
 
 QString TfmMain::SettingsPath() const

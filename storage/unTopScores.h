@@ -36,4 +36,7 @@ public:
 
     QTreeWidget *lvScores;
     QPushButton *Button1;
+
+private:
+    void FitColumns();
 };

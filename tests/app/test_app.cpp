@@ -827,29 +827,95 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
 
 namespace {
 
-// Every caption of a window must fit its widget: labels, buttons, group boxes
-// and list headers, in every language.
-void ExpectTextsFit(QWidget *window, const QString &language)
+// The widgets of a kind that window shows, added to parts as well.
+template <class TPart>
+QList<TPart *> Shown(QWidget *window, QList<QWidget *> &parts)
 {
-    for (QLabel *l : window->findChildren<QLabel *>()) {
-        if (l->text().isEmpty() || !l->isVisibleTo(window) || l->objectName() == QStringLiteral("Image1"))
+    QList<TPart *> found;
+    for (TPart *w : window->findChildren<TPart *>())
+        if (w->isVisibleTo(window))
+            found.append(w);
+    parts.append(QList<QWidget *>(found.cbegin(), found.cend()));
+    return found;
+}
+
+// Every caption of a window must fit its widget, whole in both directions:
+// labels, buttons, the name field, the turn clock and the list's captions;
+// and every such widget must lie whole inside the window, over no other one.
+// The list must show all of its rows and columns. Returns what does not fit.
+QStringList Misfits(QWidget *window)
+{
+    QStringList found;
+    const auto expect = [&](bool fits, const QWidget *w, const QString &what) {
+        if (!fits)
+            found.append(QStringLiteral("%1 %2: %3").arg(window->objectName(), w->objectName(), what));
+    };
+    const auto size = [](QSize need, QSize has) {
+        return QStringLiteral("needs %1 x %2, has %3 x %4")
+            .arg(need.width())
+            .arg(need.height())
+            .arg(has.width())
+            .arg(has.height());
+    };
+    QList<QWidget *> parts;
+    for (QLabel *l : Shown<QLabel>(window, parts)) {
+        if (l->text().isEmpty()) {
+            parts.removeOne(l);
             continue;
+        }
         const QSize need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).size()
                                          : l->fontMetrics().size(0, l->text());
-        if (l->wordWrap()) {
-            EXPECT_LE(need.height(), l->height()) << language.toStdString() << ": " << l->objectName().toStdString();
-        }
-        EXPECT_LE(need.width(), l->width()) << language.toStdString() << ": " << l->objectName().toStdString() << " \""
-                                            << l->text().toStdString() << "\"";
+        expect(need.width() <= l->width() && need.height() <= l->height(), l,
+               QStringLiteral("\"%1\" ").arg(l->text()) + size(need, l->size()));
     }
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width())
-            << language.toStdString() << ": " << b->objectName().toStdString();
-    for (QTreeWidget *t : window->findChildren<QTreeWidget *>())
-        for (int i = 0; i < t->columnCount(); ++i)
-            EXPECT_LE(t->header()->fontMetrics().horizontalAdvance(t->headerItem()->text(i)) + 8,
-                      t->header()->sectionSize(i))
-                << language.toStdString() << ": column " << i;
+    for (QPushButton *b : Shown<QPushButton>(window, parts)) {
+        const QSize need(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->fontMetrics().height() + 4);
+        expect(need.width() <= b->width() && need.height() <= b->height(), b, size(need, b->size()));
+    }
+    for (QLineEdit *e : Shown<QLineEdit>(window, parts))
+        expect(e->fontMetrics().height() + 4 <= e->height(), e, size({0, e->fontMetrics().height() + 4}, e->size()));
+    for (QProgressBar *bar : Shown<QProgressBar>(window, parts)) {
+        const QSize need(bar->fontMetrics().horizontalAdvance(bar->text()) + 8, bar->fontMetrics().height());
+        expect(need.width() <= bar->width() && need.height() <= bar->height(), bar, size(need, bar->size()));
+    }
+    for (QTreeWidget *t : Shown<QTreeWidget>(window, parts)) {
+        const QHeaderView *header = t->header();
+        for (int i = 0; i < t->columnCount(); ++i) {
+            expect(header->fontMetrics().horizontalAdvance(t->headerItem()->text(i)) + 8 <= header->sectionSize(i), t,
+                   QStringLiteral("caption %1 cut").arg(i));
+            expect(header->sectionViewportPosition(i) + header->sectionSize(i) <= t->viewport()->width(), t,
+                   QStringLiteral("column %1 out of sight").arg(i));
+        }
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            expect(t->visualItemRect(t->topLevelItem(i)).bottom() < t->viewport()->height(), t,
+                   QStringLiteral("row %1 out of sight").arg(i));
+    }
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (const QWidget *w : parts) {
+        for (const QWidget *p = w; p != window; p = p->parentWidget())
+            expect(p->parentWidget()->rect().contains(p->geometry()), w,
+                   QStringLiteral("cut by ") + p->parentWidget()->objectName());
+        for (const QWidget *other : parts)
+            if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w))
+                expect(!inWindow(w).intersects(inWindow(other)), w, QStringLiteral("over ") + other->objectName());
+    }
+    return found;
+}
+
+// The windows lay themselves out again after a change of text in steps of
+// the event loop: waits for them to fit, and says what does not.
+void ExpectTextsFit(const QList<QWidget *> &windows, const QString &language)
+{
+    QStringList misfits;
+    (void)QTest::qWaitFor(
+        [&] {
+            misfits.clear();
+            for (QWidget *w : windows)
+                misfits += Misfits(w);
+            return misfits.isEmpty();
+        },
+        trqtest::WaitMs);
+    EXPECT_TRUE(misfits.isEmpty()) << language.toStdString() << ":\n" << misfits.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -903,15 +969,15 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
             const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
             Part(*p.main, "act_info")->trigger(); // fills the version text
         }
-        EXPECT_LT(p.splash->lb_version->geometry().right(), p.splash->btOK->x()) << language.toStdString();
-        for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
-                           static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        const QList<QWidget *> windows{p.main.get(), p.splash.get(), p.scores.get(), p.name.get()};
+        for (QWidget *w : windows) {
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
-            ExpectTextsFit(w, language);
+        }
+        ExpectTextsFit(windows, language);
+        for (QWidget *w : windows)
             if (w != p.main.get())
                 w->hide();
-        }
     }
     p.Close();
 }
@@ -938,7 +1004,7 @@ TEST(Languages, TheHintsTakeTheHeightTheirTextsNeed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fits("lbStartHint"); }, trqtest::WaitMs));
     Part(m, "act_new")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fits("lbHint"); }, trqtest::WaitMs));
-    ExpectTextsFit(p.main.get(), QStringLiteral("Long"));
+    ExpectTextsFit({p.main.get()}, QStringLiteral("Long"));
     p.Close();
 }
 
