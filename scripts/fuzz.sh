@@ -27,6 +27,8 @@ for t in "${targets[@]}"; do
   corpus=${FUZZ_CORPUS:-fuzz-corpus}/$t; mkdir -p "$corpus"
   seeds=()
   [[ -d tests/fuzz/seeds/$t ]] && seeds=(tests/fuzz/seeds/$t)
+  # The shipped help pages are the help page rebuilder's seeds.
+  [[ $t == fuzz_help_page ]] && seeds=(help)
   dict=()
   [[ -f tests/fuzz/$t.dict ]] && dict=(-dict="tests/fuzz/$t.dict")
   echo "== $t for ${secs}s"
