@@ -23,14 +23,14 @@ struct TRig {
     TMoves moves{game, host, host.FlashTimer};
     TScene scene{game, moves};
 
-    explicit TRig(int cubes)
+    explicit TRig(int cubes, QSize size = {640, 480})
     {
         host.Attach(scene, moves);
         for (int i = 0; i < cubes; ++i) {
             game.Board.Cells[i].Occupied = true;
             game.Board.Cells[i].Color = Palette[i % Palette.size()];
         }
-        scene.resize(640, 480);
+        scene.resize(size);
         scene.show();
         while (!scene.isValid())
             QCoreApplication::processEvents();
@@ -69,11 +69,16 @@ void BM_PointerMove(benchmark::State &state)
 BENCHMARK(BM_PointerMove)->Unit(benchmark::kMillisecond);
 
 // One frame of the empty box (0) and of a full board (216), with the
-// colour-blind symbols off (0) and on (1).
+// colour-blind symbols off (0) and on (1), at the default size and at
+// 3000 x 2000 (far beyond a software renderer's pixel budget), from the start
+// view and zoomed in by 40 steps (the camera at its nearest: the cubes fill
+// the view).
 void BM_Frame(benchmark::State &state)
 {
-    TRig rig(static_cast<int>(state.range(0)));
-    rig.scene.SetSymbols(state.range(1) != 0);
+    const auto arg = [&](int i) { return static_cast<int>(state.range(i)); };
+    TRig rig(arg(0), QSize(arg(2), arg(3)));
+    rig.scene.SetSymbols(arg(1) != 0);
+    rig.scene.ZoomSteps(arg(4));
     for (auto _ : state)
         rig.FinishFrame();
 }
@@ -81,10 +86,14 @@ void BM_Frame(benchmark::State &state)
 // holds steadier than wall time on a shared machine.
 BENCHMARK(BM_Frame)
     ->MeasureProcessCPUTime()
-    ->Args({0, 0})
-    ->Args({CellCount, 0})
-    ->Args({0, 1})
-    ->Args({CellCount, 1})
+    ->ArgNames({"cubes", "symbols", "w", "h", "zoom"})
+    ->Args({0, 0, 640, 480, 0})
+    ->Args({CellCount, 0, 640, 480, 0})
+    ->Args({0, 1, 640, 480, 0})
+    ->Args({CellCount, 1, 640, 480, 0})
+    ->Args({0, 0, 3000, 2000, 0})
+    ->Args({CellCount, 1, 3000, 2000, 0})
+    ->Args({CellCount, 1, 3000, 2000, 40})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -294,8 +294,9 @@ void TScene::initializeGL()
 {
     initializeOpenGLFunctions();
     const QByteArray renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-    FMultisample = !renderer.contains("llvmpipe") && !renderer.contains("softpipe") &&
-                   !renderer.contains("Software") && !renderer.contains("SWR");
+    const QByteArray name = renderer.toLower();
+    FMultisample =
+        !name.contains("llvmpipe") && !name.contains("softpipe") && !name.contains("software") && !name.contains("swr");
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
 
@@ -389,7 +390,9 @@ void TScene::Cleanup()
         glDeleteTextures(1, &FSymbolAtlas);
     FSymbolAtlas = 0;
     FPickFbo.reset();
-    FMsaaFbo.reset();
+    FFrameFbo.reset();
+    FUpscaleVao.reset();
+    FUpscale.reset();
     for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FMarkerMesh, &FMarkerInst, &FWallLines})
         b->destroy();
     FCubeVao.reset();
@@ -443,7 +446,9 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
     FLine->bind();
     FLine->setUniformValue("uViewProj", viewProj);
     FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));
-    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth * devicePixelRatioF()));
+    // As wide on the screen at whatever size the frame is drawn.
+    FLine->setUniformValue("uWidth",
+                           static_cast<float>(LineWidth * devicePixelRatioF() * viewport[2] / DeviceSize().width()));
     FLine->setUniformValue("uPick", pick);
     {
         QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
@@ -550,28 +555,75 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     glDisable(GL_BLEND);
 }
 
+QSize TScene::DeviceSize() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return {std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr))};
+}
+
+QSize TScene::CappedSize(QSize size)
+{
+    // A whole divisor, so that every drawn pixel covers the same square of
+    // the viewer and lines keep one width.
+    const double pixels = double(size.width()) * size.height();
+    const int divisor = static_cast<int>(std::ceil(std::sqrt(pixels / SoftwarePixelBudget)));
+    if (divisor <= 1)
+        return size;
+    return {(size.width() + divisor - 1) / divisor, (size.height() + divisor - 1) / divisor};
+}
+
 void TScene::paintGL()
 {
-    if (!FMultisample) {
+    const QSize full = DeviceSize();
+    // A multisampled buffer resolves only at its own size, and a hardware
+    // renderer needs no cap.
+    FRenderSize = FMultisample ? full : CappedSize(full);
+    if (!FMultisample && FRenderSize == full) {
         DrawScene(false);
         return;
     }
-    const qreal dpr = devicePixelRatioF();
-    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-    if (!FMsaaFbo || FMsaaFbo->size() != size) {
+    if (!FFrameFbo || FFrameFbo->size() != FRenderSize) {
         QOpenGLFramebufferObjectFormat format;
-        format.setSamples(4);
+        format.setSamples(FMultisample ? 4 : 0);
         format.setAttachment(QOpenGLFramebufferObject::Depth);
-        FMsaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        FFrameFbo = std::make_unique<QOpenGLFramebufferObject>(FRenderSize, format);
     }
-    FMsaaFbo->bind();
-    glViewport(0, 0, size.width(), size.height());
+    FFrameFbo->bind();
+    glViewport(0, 0, FRenderSize.width(), FRenderSize.height());
     DrawScene(false);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FMsaaFbo->handle());
+    if (!FMultisample) {
+        ScaleUp(full);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFrameFbo->handle());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(0, 0, full.width(), full.height(), 0, 0, full.width(), full.height(), GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+}
+
+void TScene::ScaleUp(QSize to)
+{
+    // One triangle over the whole viewer: a software renderer's scaled
+    // glBlitFramebuffer costs several times the frame it copies.
+    if (!FUpscale) {
+        FUpscale = LoadProgram(QStringLiteral("upscale"));
+        FUpscaleVao = std::make_unique<QOpenGLVertexArrayObject>();
+        FUpscaleVao->create();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    glViewport(0, 0, to.width(), to.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    FUpscale->bind();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, FFrameFbo->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    FUpscale->setUniformValue("uFrame", 0);
+    QOpenGLVertexArrayObject::Binder bind(FUpscaleVao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 TScene::TPickResult TScene::Pick(QPoint pos)

@@ -88,6 +88,18 @@ public:
     bool MarkerShown() const;
     QVector3D MarkerPosition() const;
 
+    // The viewer's size in device pixels.
+    QSize DeviceSize() const;
+    // What the last frame was drawn at, in device pixels: the viewer's size,
+    // or on a software renderer above SoftwarePixelBudget that size divided
+    // by the smallest whole number that brings it within the budget, then
+    // scaled up to fill the viewer.
+    QSize RenderSize() const { return FRenderSize; }
+    // About 1920 x 1200: a software renderer's frame costs in proportion to
+    // its pixels, and far above this one frame blocks the game for seconds.
+    static constexpr double SoftwarePixelBudget = 2.4e6;
+    static QSize CappedSize(QSize size);
+
     // Widget pixel (logical, y down) of a world point / a cube's centre.
     QPointF Project(const QVector3D &world) const;
     QPointF ProjectCell(int x, int y, int z) const;
@@ -133,6 +145,7 @@ private:
     void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
     QMatrix4x4 ViewProjection() const;
     void DrawScene(bool pick);
+    void ScaleUp(QSize to);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
     void UploadCubeInstances();
     // One translucent instance: depth-tested at its opacity, then fainter
@@ -167,9 +180,14 @@ private:
     std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FMarkerVao, FWallVao;
     QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FMarkerMesh, FMarkerInst, FWallLines;
     std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
-    // Multisampled target on hardware renderers; software ones draw directly.
-    std::unique_ptr<QOpenGLFramebufferObject> FMsaaFbo;
+    // Where a frame is drawn before it goes into the widget's own buffer:
+    // multisampled on hardware renderers; on software ones only above the
+    // pixel budget, at the capped size, scaled up by FUpscale.
+    std::unique_ptr<QOpenGLFramebufferObject> FFrameFbo;
+    std::unique_ptr<QOpenGLShaderProgram> FUpscale; // made at the first capped frame
+    std::unique_ptr<QOpenGLVertexArrayObject> FUpscaleVao;
     bool FMultisample = false;
+    QSize FRenderSize;
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
 };

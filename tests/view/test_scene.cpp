@@ -2,6 +2,7 @@
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/support/frames.h"
 #include "tests/view/scene_host.h"
+#include "tests/view/window_ping.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
 
@@ -612,4 +613,55 @@ TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
         scene.ShowBoard();
         EXPECT_TRUE(Frame().save(QDir(folder).filePath(QStringLiteral("scene-symbols.png"))));
     }
+}
+
+TEST_F(SceneTest, LargeViewerDrawsWithinThePixelBudgetAndKeepsAnswering)
+{
+    struct TCase {
+        int x, y, z;
+        TColor color;
+    };
+    const TCase cubes[] = {{1, 1, 6, clRed}, {6, 1, 6, clBlue}, {3, 3, 3, clYellow}};
+    for (const TCase &c : cubes)
+        Put(c.x, c.y, c.z, c.color);
+    scene.ShowBoard();
+    // 3000 x 2000 device pixels, well beyond the test's X screen.
+    const qreal dpr = scene.devicePixelRatioF();
+    scene.resize(qRound(3000 / dpr), qRound(2000 / dpr));
+    ASSERT_TRUE(WaitFor([&] { return scene.DeviceSize().width() > 2900; }));
+    const QImage frame = Frame();
+    const QSize device = scene.DeviceSize();
+    ASSERT_EQ(frame.size(), device);
+    // Llvmpipe, the suite's renderer, is a software one: drawn at a reduced
+    // size and scaled up.
+    const QSize drawn = scene.RenderSize();
+    EXPECT_EQ(drawn, TScene::CappedSize(device));
+    EXPECT_LE(double(drawn.width()) * drawn.height(), TScene::SoftwarePixelBudget);
+    EXPECT_LT(drawn.width(), device.width());
+    // Scaled up, the picture fills the viewer as before: each cube's front
+    // face where it projects (its rim is wider now), the background in the
+    // far corners.
+    for (const TCase &c : cubes) {
+        const QVector3D face(CellPos(c.x), CellPos(c.y), CellPos(c.z) + CubeSize / 2);
+        ExpectLitCube(frame, (scene.Project(face) * dpr).toPoint(), c.color);
+    }
+    const TRgb bg = Rgb(Style.Background);
+    EXPECT_EQ(frame.pixelColor(2, 2), QColor(bg.r, bg.g, bg.b));
+    EXPECT_EQ(frame.pixelColor(device.width() - 3, device.height() - 3), QColor(bg.r, bg.g, bg.b));
+
+    // Frame after frame, as during a drag, while the window manager's ping
+    // goes on: the main thread answers each one, within the hang limit.
+    int frames = 0;
+    QObject context;
+    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &context, [&] {
+        ++frames;
+        scene.update();
+    });
+    scene.update();
+    WindowPinger pinger(scene.winId(), 10.0);
+    EXPECT_TRUE(WaitFor([&] { return (pinger.Answered() >= 3 && frames >= 3) || pinger.Missed() || pinger.Failed(); }));
+    EXPECT_FALSE(pinger.Failed()) << "no X connection for the pings";
+    EXPECT_FALSE(pinger.Missed()) << "a ping went unanswered for 10 s after " << pinger.Answered() << " answers and "
+                                  << frames << " frames";
+    EXPECT_EQ(scene.RenderSize(), drawn);
 }
