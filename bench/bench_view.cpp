@@ -12,6 +12,8 @@
 #include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 using namespace game;
 using namespace view;
 
@@ -95,6 +97,22 @@ BENCHMARK(BM_Frame)
     ->Args({CellCount, 1, 3000, 2000, 0})
     ->Args({CellCount, 1, 3000, 2000, 40})
     ->Unit(benchmark::kMillisecond);
+
+// One lookup of what lies under the pointer, as a click does, on the empty
+// box and on a full board, at the projected centres of the top layer's cubes.
+void BM_Pick(benchmark::State &state)
+{
+    TRig rig(static_cast<int>(state.range(0)));
+    rig.FinishFrame();
+    std::vector<QPoint> points;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            points.push_back(rig.scene.ProjectCell(x, BoardSize, z).toPoint());
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.scene.Pick(points[i++ % points.size()]));
+}
+BENCHMARK(BM_Pick)->Arg(0)->Arg(CellCount)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using game::BoardSize;
 using game::CellCount;
@@ -42,16 +41,9 @@ constexpr float LineWidth = 2.0f; // pixels
 const QVector3D MarkerScale(0.7f, 0.05f, 0.7f);
 constexpr float MarkerLift = 0.01f;
 
-// Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
-constexpr int FirstCubeId = 1;
-constexpr int FirstWallId = FirstCubeId + CellCount;
-constexpr int ArrowId = FirstWallId + WallCount;
-static_assert(ArrowId < 256);
-
 struct TInstance {
     float x, y, z;
     float r, g, b, a;
-    float id;
     float symbol;
 };
 
@@ -60,10 +52,10 @@ std::array<float, 3> Rgb(TColor c)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
 }
 
-TInstance Instance(float x, float y, float z, TColor color, float alpha, int id, int symbol = -1)
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int symbol = -1)
 {
     const auto rgb = Rgb(color);
-    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id), static_cast<float>(symbol)};
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(symbol)};
 }
 
 TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
@@ -259,20 +251,22 @@ QVector3D TScene::MarkerPosition() const
     return {CellPos(FTargetX), y, CellPos(FTargetCellZ)};
 }
 
-QMatrix4x4 TScene::ViewProjection() const
+QMatrix4x4 TScene::ViewProjection() const { return ViewProjection(FView.Camera(), size(), Growth(), logicalDpiY()); }
+
+QMatrix4x4 TScene::ViewProjection(const TVec3 &camera, QSize viewer, double growth, int dpiY)
 {
     // Every pixel covers the same angle at any window size: the frustum is
     // W/(2M) x H/(2M) at a near plane of 50 mm focal length on a screen of D
     // pixels per inch. Above the default size the angle of view narrows by the
     // growth, so the box grows with the viewer.
-    const float g = static_cast<float>(Growth());
-    const float w = std::max(width(), 1) / g, h = std::max(height(), 1) / g;
-    const float m = static_cast<float>(std::max({width(), height(), 1}));
-    const float dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const float g = static_cast<float>(growth);
+    const float w = std::max(viewer.width(), 1) / g, h = std::max(viewer.height(), 1) / g;
+    const float m = static_cast<float>(std::max({viewer.width(), viewer.height(), 1}));
+    const float dpi = dpiY > 0 ? dpiY : 96;
     const float nearPlane = 50.0f * 2.0f * dpi / (25.4f * m);
     QMatrix4x4 projection;
     projection.frustum(-w / (2 * m), w / (2 * m), -h / (2 * m), h / (2 * m), nearPlane, nearPlane + 100.0f);
-    const TVec3 &c = FView.Camera();
+    const TVec3 &c = camera;
     QMatrix4x4 view;
     view.lookAt(QVector3D(c.x, c.y, c.z), QVector3D(0, 0, 0), QVector3D(0, 1, 0));
     return projection * view;
@@ -316,12 +310,9 @@ void TScene::initializeGL()
         inst.setUsagePattern(QOpenGLBuffer::DynamicDraw);
         inst.bind();
         inst.allocate(static_cast<int>(CellCount * sizeof(TInstance)));
-        PointAttributes(sizeof(TInstance),
-                        {{2, 3, offsetof(TInstance, x)},
-                         {3, 4, offsetof(TInstance, r)},
-                         {4, 1, offsetof(TInstance, id)},
-                         {5, 1, offsetof(TInstance, symbol)}},
-                        1);
+        PointAttributes(
+            sizeof(TInstance),
+            {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, symbol)}}, 1);
         return static_cast<int>(vertices.size());
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
@@ -389,7 +380,6 @@ void TScene::Cleanup()
     if (FSymbolAtlas)
         glDeleteTextures(1, &FSymbolAtlas);
     FSymbolAtlas = 0;
-    FPickFbo.reset();
     FFrameFbo.reset();
     FUpscaleVao.reset();
     FUpscale.reset();
@@ -413,8 +403,7 @@ void TScene::UploadCubeInstances()
             for (int z = 1; z <= BoardSize; ++z) {
                 const int i = TBoard::Index(x, y, z);
                 if (FCubeVisible[i])
-                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i,
-                                         FCubeSymbol[i]);
+                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FCubeSymbol[i]);
             }
     // Nearest first: the depth test then drops the hidden faces of a full
     // board before they are shaded (the symbols make shading dearer on a
@@ -433,14 +422,12 @@ void TScene::UploadCubeInstances()
     FCubesDirty = false;
 }
 
-void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick)
+void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
 {
     // Flat ribbons, so no culling.
     glDisable(GL_CULL_FACE);
-    if (!pick) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
-    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     // Lines keep writing depth, so the translucent arrow drawn after them stays
     // behind a wall that stands between it and the camera.
     FLine->bind();
@@ -449,7 +436,6 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
     // As wide on the screen at whatever size the frame is drawn.
     FLine->setUniformValue("uWidth",
                            static_cast<float>(LineWidth * devicePixelRatioF() * viewport[2] / DeviceSize().width()));
-    FLine->setUniformValue("uPick", pick);
     {
         QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
         for (int w = 0; w < WallCount; ++w) {
@@ -457,7 +443,6 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
                 continue;
             const auto &c = Style.WallColor(static_cast<TWall>(w));
             FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
-            FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
             glDrawArrays(GL_TRIANGLES, FWallFirst[w], FWallCount[w]);
         }
     }
@@ -466,13 +451,10 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
     glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
 }
 
-void TScene::DrawScene(bool pick)
+void TScene::DrawScene()
 {
     const auto background = Rgb(Style.Background);
-    if (pick)
-        glClearColor(0, 0, 0, 1);
-    else
-        glClearColor(background[0], background[1], background[2], 1);
+    glClearColor(background[0], background[1], background[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -485,23 +467,16 @@ void TScene::DrawScene(bool pick)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const QMatrix4x4 viewProj = ViewProjection();
 
-    // In the pick pass the walls go first and write depth, so that a wall line
-    // in front of a cube hides it; on screen they go after the cubes, blended,
-    // so that their smoothed edges mix with whatever lies behind them.
-    if (pick)
-        DrawWalls(viewProj, viewport, true);
-
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     FLit->bind();
     FLit->setUniformValue("uViewProj", viewProj);
     const TVec3 &light = FView.Light();
     FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
-    FLit->setUniformValue("uPick", pick);
     FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
     FLit->setUniformValue("uEdges", true);
     FLit->setUniformValue("uSymbols", FSymbols);
-    if (FSymbols && !pick)
+    if (FSymbols)
         BindSymbolAtlas();
     FLit->setUniformValue("uHalfSize", CubeSize / 2);
     if (FCubesDirty || !(FSortedFor == FView.Camera()))
@@ -511,21 +486,22 @@ void TScene::DrawScene(bool pick)
         glDrawArraysInstanced(GL_TRIANGLES, 0, FCubeVertices, FCubeInstances);
     }
 
-    if (!pick)
-        DrawWalls(viewProj, viewport, false);
+    // After the cubes, blended, so that the lines' smoothed edges mix with
+    // whatever lies behind them.
+    DrawWalls(viewProj, viewport);
 
     // The mark is a guide only: never picked, so a click on it is a click on
     // what lies behind it.
-    if (MarkerShown() && !pick)
+    if (MarkerShown())
         DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, Style.Marker,
-                       Style.MarkerAlpha, 0, pick);
+                       Style.MarkerAlpha);
     if (FArrowVisible)
-        DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(), Style.ArrowAlpha,
-                       ArrowId, pick);
+        DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(),
+                       Style.ArrowAlpha);
 }
 
 void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                            const QVector3D &scale, TColor color, float alpha, int id, bool pick)
+                            const QVector3D &scale, TColor color, float alpha)
 {
     // Translucent, after everything opaque, leaving the depth buffer to what
     // it shows through.
@@ -533,18 +509,11 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     FLit->setUniformValue("uScale", scale);
     FLit->setUniformValue("uEdges", false);
     QOpenGLVertexArrayObject::Binder bind(&vao);
-    if (pick) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, alpha, id);
-        inst.bind();
-        inst.write(0, &one, sizeof one);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
-        return;
-    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     glDepthMask(GL_FALSE);
     for (const bool hidden : {false, true}) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? Style.HiddenAlpha : alpha, id);
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? Style.HiddenAlpha : alpha);
         inst.bind();
         inst.write(0, &one, sizeof one);
         glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);
@@ -579,7 +548,7 @@ void TScene::paintGL()
     // renderer needs no cap.
     FRenderSize = FMultisample ? full : CappedSize(full);
     if (!FMultisample && FRenderSize == full) {
-        DrawScene(false);
+        DrawScene();
         return;
     }
     if (!FFrameFbo || FFrameFbo->size() != FRenderSize) {
@@ -590,7 +559,7 @@ void TScene::paintGL()
     }
     FFrameFbo->bind();
     glViewport(0, 0, FRenderSize.width(), FRenderSize.height());
-    DrawScene(false);
+    DrawScene();
     if (!FMultisample) {
         ScaleUp(full);
         return;
@@ -626,53 +595,22 @@ void TScene::ScaleUp(QSize to)
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-TScene::TPickResult TScene::Pick(QPoint pos)
+TScene::TPickResult TScene::Pick(QPoint pos) const
 {
-    TPickResult result;
-    if (!isValid() || !FLit)
-        return result;
-    makeCurrent();
+    TPickScene shown;
+    const QMatrix4x4 viewProj = ViewProjection();
+    std::copy(viewProj.constData(), viewProj.constData() + 16, shown.viewProj.begin());
+    const QSize device = DeviceSize();
+    shown.width = device.width();
+    shown.height = device.height();
     const qreal dpr = devicePixelRatioF();
-    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-    if (!FPickFbo || FPickFbo->size() != size)
-        FPickFbo = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
-    FPickFbo->bind();
-    glViewport(0, 0, size.width(), size.height());
-    DrawScene(true);
-
-    // The 3 x 3 pixels around the pointer, clipped to the buffer; GL rows run upwards.
-    const int cx = qRound(pos.x() * dpr), cy = size.height() - 1 - qRound(pos.y() * dpr);
-    const int x0 = std::max(cx - 1, 0), y0 = std::max(cy - 1, 0);
-    const int x1 = std::min(cx + 1, size.width() - 1), y1 = std::min(cy + 1, size.height() - 1);
-    int best = 0;
-    if (x0 <= x1 && y0 <= y1) {
-        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-        std::array<GLubyte, 9 * 4> ids{};
-        std::array<GLfloat, 9> depths{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, ids.data());
-        glReadPixels(x0, y0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-        float nearest = std::numeric_limits<float>::infinity();
-        for (int i = 0; i < w * h; ++i)
-            if (ids[i * 4] != 0 && depths[i] < nearest) {
-                nearest = depths[i];
-                best = ids[i * 4];
-            }
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    doneCurrent();
-
-    if (best >= FirstCubeId && best < FirstWallId) {
-        const int i = best - FirstCubeId;
-        result.Kind = TPickResult::Cube;
-        result.Cell = {i / (BoardSize * BoardSize) + 1, i / BoardSize % BoardSize + 1, i % BoardSize + 1};
-    } else if (best >= FirstWallId && best < ArrowId) {
-        result.Kind = TPickResult::Wall;
-        result.WallHit = static_cast<TWall>(best - FirstWallId);
-    } else if (best == ArrowId) {
-        result.Kind = TPickResult::Arrow;
-    }
-    return result;
+    shown.lineWidth = static_cast<float>(LineWidth * dpr);
+    shown.cubes = FCubeVisible;
+    for (int w = 0; w < WallCount; ++w)
+        shown.walls[w] = FView.WallShown(static_cast<TWall>(w));
+    shown.arrow = FArrowVisible;
+    shown.arrowAt = {FArrowPos.x(), FArrowPos.y(), FArrowPos.z()};
+    return view::Pick(shown, qRound(pos.x() * dpr), qRound(pos.y() * dpr));
 }
 
 void TScene::mouseMoveEvent(QMouseEvent *event)
@@ -726,8 +664,12 @@ void TScene::mouseReleaseEvent(QMouseEvent *event)
     emit clicked(PickedCell(at));
 }
 
-std::optional<TCellRef> TScene::PickedCell(QPoint pos)
+std::optional<TCellRef> TScene::PickedCell(QPoint pos) const
 {
+    // With a cube picked up, a press drops it into the target column whatever
+    // lies under the pointer: nothing to look for.
+    if (std::any_of(FGame.Board.Cells.begin(), FGame.Board.Cells.end(), [](const TCell &c) { return c.Selected; }))
+        return std::nullopt;
     const TPickResult hit = Pick(pos);
     return hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt;
 }

@@ -5,12 +5,14 @@
 // and a Ctrl + left press with the cube under it (ctrlClicked). It only
 // initialises, paints, resizes and reports; the rules of the move live in
 // TMoves, which the window that owns the game drives; the camera's rules in
-// TViewControl, the vertex data in unGeometry.
+// TViewControl, the vertex data in unGeometry, what lies under the pointer in
+// unPick.
 #pragma once
 
 #include "game/unAlgo.h"
 #include "game/unMove.h"
 #include "view/unGeometry.h"
+#include "view/unPick.h"
 #include "view/unViewControl.h"
 
 #include <QMatrix4x4>
@@ -104,21 +106,24 @@ public:
     QPointF Project(const QVector3D &world) const;
     QPointF ProjectCell(int x, int y, int z) const;
 
-    struct TPickResult {
-        enum TKind { Nothing, Cube, Wall, Arrow } Kind = Nothing;
-        game::TCellRef Cell;         // Kind == Cube
-        TWall WallHit = TWall::Down; // Kind == Wall
-    };
+    // World to clip space, as drawn: the camera's view and a frustum in which
+    // every pixel of a viewer of that logical size covers the same angle on a
+    // screen of dpiY dots per inch (96 when unknown), narrowed by growth.
+    QMatrix4x4 ViewProjection() const;
+    static QMatrix4x4 ViewProjection(const TVec3 &camera, QSize viewer, double growth, int dpiY);
+
+    using TPickResult = view::TPickResult;
     // Nearest drawn object within one pixel of pos (logical pixels); hidden
-    // objects are never hit.
-    TPickResult Pick(QPoint pos);
+    // objects are never hit. Found from the geometry (unPick), not by drawing.
+    TPickResult Pick(QPoint pos) const;
 
 signals:
     // The pointer moved over the viewer with no button and no key, to (x, y)
     // in logical pixels, y down: the steering gesture.
     void hovered(int x, int y);
     // A Ctrl + left press (nothing else held, no double click); cell is the
-    // cube under the pointer, if the nearest thing there is a cube.
+    // cube under the pointer, if the nearest thing there is a cube, and none
+    // while a cube is picked up (the press then drops it, wherever it points).
     void ctrlClicked(std::optional<game::TCellRef> cell);
     // A plain left click: pressed and released without moving past the
     // platform's drag distance (a longer move turns the camera instead); cell
@@ -143,17 +148,16 @@ private:
         std::size_t offset;
     };
     void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
-    QMatrix4x4 ViewProjection() const;
-    void DrawScene(bool pick);
+    void DrawScene();
     void ScaleUp(QSize to);
-    void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
+    void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);
     void UploadCubeInstances();
     // One translucent instance: depth-tested at its opacity, then fainter
     // where something stands in front of it, so it is never lost behind stacks.
     void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                        const QVector3D &scale, game::TColor color, float alpha, int id, bool pick);
+                        const QVector3D &scale, game::TColor color, float alpha);
 
-    std::optional<game::TCellRef> PickedCell(QPoint pos);
+    std::optional<game::TCellRef> PickedCell(QPoint pos) const;
 
     const game::TGame &FGame;
     const game::TMoves &FMoves;
@@ -179,7 +183,6 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;
     std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FMarkerVao, FWallVao;
     QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FMarkerMesh, FMarkerInst, FWallLines;
-    std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
     // Where a frame is drawn before it goes into the widget's own buffer:
     // multisampled on hardware renderers; on software ones only above the
     // pixel budget, at the capped size, scaled up by FUpscale.

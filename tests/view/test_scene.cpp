@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/support/frames.h"
-#include "tests/view/scene_host.h"
+#include "tests/view/scene_fixture.h"
 #include "tests/view/window_ping.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
@@ -17,120 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace game;
 using namespace view;
-
-namespace {
-
-struct TRgb {
-    int r, g, b;
-};
-
-TRgb Rgb(TColor c)
-{
-    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
-}
-
-class SceneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        host.Attach(scene, moves);
-        host.OnMessage = [this](int text) { messages.push_back(text); };
-        scene.resize(640, 480);
-        scene.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
-    }
-
-    void Put(int x, int y, int z, TColor color)
-    {
-        TCell &c = game.Board(x, y, z);
-        c.Occupied = true;
-        c.Color = color;
-    }
-    QPoint CellPoint(int x, int y, int z) const { return scene.ProjectCell(x, y, z).toPoint(); }
-    QImage Frame() { return scene.grabFramebuffer(); }
-
-    // A pointer move with no button: QTest warps the X pointer and the X server
-    // delivers the motion, so wait for it to arrive.
-    void Hover(QPoint p)
-    {
-        const QPoint global = scene.mapToGlobal(p);
-        if (QCursor::pos() == global) // a warp onto itself delivers nothing
-            WarpAndWait(p + QPoint(1, 1));
-        WarpAndWait(p);
-    }
-    void WarpAndWait(QPoint p)
-    {
-        QTest::mouseMove(&scene, p);
-        ASSERT_TRUE(WaitFor([&] { return scene.View().LastMouseX == p.x() && scene.View().LastMouseY == p.y(); }))
-            << "no pointer move to " << p.x() << "," << p.y();
-    }
-    void CtrlClick(QPoint p) { QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier, p); }
-    // Press, one move holding the button, release.
-    void Drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        Hover(from);
-        QTest::mousePress(&scene, button, keys, from);
-        if (keys == Qt::NoModifier) {
-            QTest::mouseMove(&scene, to); // with a button held QTest sends the event itself
-        } else {
-            // QTest's move carries no keys: build the event the X server would send.
-            QMouseEvent move(QEvent::MouseMove, to, scene.mapToGlobal(to), Qt::NoButton, button, keys);
-            QApplication::sendEvent(&scene, &move);
-        }
-        ASSERT_EQ(scene.View().LastMouseX, to.x());
-        QTest::mouseRelease(&scene, button, keys, to);
-    }
-    // Steps the target to column (x, front row) from the start view: the first
-    // move enters at the front left column, each 20 pixels to the right one more.
-    void SteerToFrontColumn(int x)
-    {
-        Hover({40, 440});
-        for (int i = 2; i <= x; ++i)
-            Hover({40 + 20 * (i - 1), 440});
-        ASSERT_EQ(moves.TargetX, x);
-        ASSERT_EQ(moves.TargetZ, 1);
-    }
-    // Steers to the front row's column, then picks up the cube of cell.
-    void PickUpAimingAt(int column, const TCellRef &cell)
-    {
-        scene.ShowBoard();
-        SteerToFrontColumn(column);
-        CtrlClick(CellPoint(cell.X, cell.Y, cell.Z));
-        ASSERT_TRUE(game.Board(cell.X, cell.Y, cell.Z).Selected);
-    }
-    // Waits for the event loop to bring a condition about; the generous cap
-    // only ends a hung run.
-    template <class F>
-    bool WaitFor(F condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
-
-    TSceneHost host;
-    TGame game{host};
-    TMoves moves{game, host, host.FlashTimer};
-    TScene scene{game, moves};
-    std::vector<int> messages;
-};
-
-void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
-{
-    // Emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
-    const QColor got = frame.pixelColor(p);
-    const TRgb e = Rgb(emission);
-    const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
-    const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_GE(got3[k], exp3[k] - 1) << "channel " << k << " at " << p.x() << "," << p.y();
-        EXPECT_LE(got3[k], std::min(255, exp3[k] + top)) << "channel " << k << " at " << p.x() << "," << p.y();
-    }
-}
-
-} // namespace
 
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
@@ -279,6 +170,22 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_FALSE(scene.CubeVisible({3, 1, 6}));
     EXPECT_FALSE(game.MoveDone);
     EXPECT_EQ(game.Board, game.UndoBoard);
+}
+
+TEST_F(SceneTest, PressWithACubePickedUpLooksForNoCubeAndDrops)
+{
+    Put(5, 1, 6, clRed);
+    Put(1, 1, 6, clBlue);
+    PickUpAimingAt(3, {5, 1, 6});
+    // The press drops wherever it points, so what lies under it goes unasked.
+    std::optional<std::optional<TCellRef>> reported;
+    QObject listener;
+    QObject::connect(&scene, &TScene::ctrlClicked, &listener, [&](std::optional<TCellRef> cell) { reported = cell; });
+    CtrlClick(CellPoint(1, 1, 6));
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_FALSE(reported->has_value());
+    EXPECT_TRUE(game.Board(3, 1, 6).Occupied);
+    EXPECT_TRUE(game.MoveDone);
 }
 
 TEST_F(SceneTest, CoveredCubeIsRefusedWithText2)
