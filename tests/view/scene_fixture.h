@@ -46,7 +46,11 @@ protected:
         c.Color = color;
     }
     QPoint CellPoint(int x, int y, int z) const { return scene.ProjectCell(x, y, z).toPoint(); }
+    // The frame in device pixels, and the device pixel under a logical point
+    // and its colour: at a device pixel ratio above 1 they differ.
     QImage Frame() { return scene.grabFramebuffer(); }
+    QPoint Pixel(QPointF logical) const { return (logical * scene.devicePixelRatioF()).toPoint(); }
+    QColor At(const QImage &frame, QPointF logical) const { return frame.pixelColor(Pixel(logical)); }
 
     // A pointer move with no button: QTest warps the X pointer and the X server
     // delivers the motion, so wait for it to arrive.
@@ -112,6 +116,7 @@ protected:
     std::vector<int> messages;
 };
 
+// p: a device pixel of the frame.
 inline void ExpectLitCube(const QImage &frame, QPoint p, game::TColor emission)
 {
     // Emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.

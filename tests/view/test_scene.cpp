@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,24 +30,27 @@ TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
     const TRgb bg = Rgb(Style.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
-    const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
+    const QColor floor = At(frame, scene.Project(QVector3D(0, -1, 0)));
     EXPECT_NEAR(floor.red(), 217, 3);
     EXPECT_NEAR(floor.green(), 217, 3);
     EXPECT_NEAR(floor.blue(), 242, 3);
     // The front wall's centre would be blue; hidden, the box's inside shows.
-    const QColor front = frame.pixelColor(scene.Project(QVector3D(0, 0, 1)).toPoint());
+    const QColor front = At(frame, scene.Project(QVector3D(0, 0, 1)));
     EXPECT_NE(front, QColor(0, 0, 255));
     EXPECT_FALSE(scene.View().WallShown(TWall::Front));
     for (int i = 0; i < CellCount; ++i)
         EXPECT_FALSE(scene.CubeVisible({i / 36 + 1, i / 6 % 6 + 1, i % 6 + 1}));
-    // Lines are 2 pixels wide: across the back wall's middle vertical line the
-    // red channel (0 in the background, 127 on the line) adds up to two pixels'
-    // worth, however the samples split it.
-    const QPoint mid = scene.Project(QVector3D(0, 0.125f, -1)).toPoint();
+    // Lines are 2 pixels wide (device pixels: times the ratio): across the
+    // back wall's middle vertical line the red channel (0 in the background,
+    // 127 on the line) adds up to that many pixels' worth, however the
+    // samples split it.
+    const qreal dpr = scene.devicePixelRatioF();
+    const QPoint mid = Pixel(scene.Project(QVector3D(0, 0.125f, -1)));
+    const int reach = qCeil(6 * dpr);
     double coverage = 0;
-    for (int dx = -6; dx <= 6; ++dx)
+    for (int dx = -reach; dx <= reach; ++dx)
         coverage += frame.pixelColor(mid + QPoint(dx, 0)).red() / 127.0;
-    EXPECT_NEAR(coverage, 2.0, 0.25);
+    EXPECT_NEAR(coverage, 2.0 * dpr, 0.25 * dpr);
     EXPECT_FALSE(scene.ArrowShown());
 }
 
@@ -64,7 +68,7 @@ TEST_F(SceneTest, CubesShowTheirColourAtTheirProjectedCentre)
     scene.ShowBoard();
     const QImage frame = Frame();
     for (const TCase &c : cases)
-        ExpectLitCube(frame, CellPoint(c.x, c.y, c.z), c.color);
+        ExpectLitCube(frame, Pixel(CellPoint(c.x, c.y, c.z)), c.color);
 }
 
 TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
@@ -73,11 +77,11 @@ TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
     scene.ShowBoard();
     EXPECT_FALSE(scene.CubeVisible({2, 2, 6}));
     EXPECT_EQ(scene.CubeColor({2, 2, 6}), clFuchsia);
-    EXPECT_NE(Frame().pixelColor(CellPoint(2, 2, 6)), QColor(255, 0, 255));
+    EXPECT_NE(At(Frame(), CellPoint(2, 2, 6)), QColor(255, 0, 255));
     EXPECT_NE(scene.Pick(CellPoint(2, 2, 6)).Kind, TScene::TPickResult::Cube); // hidden: never hit
     game.Board(2, 2, 6).Occupied = true;
     scene.ShowBoard();
-    ExpectLitCube(Frame(), CellPoint(2, 2, 6), clFuchsia);
+    ExpectLitCube(Frame(), Pixel(CellPoint(2, 2, 6)), clFuchsia);
     EXPECT_EQ(scene.Pick(CellPoint(2, 2, 6)).Cell, (TCellRef{2, 2, 6}));
 }
 
@@ -91,7 +95,7 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), CellPoint(1, 1, 6), Style.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(1, 1, 6)), Style.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -109,7 +113,7 @@ TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
     ASSERT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
     SteerToFrontColumn(2); // every step shows the board again
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
-    ExpectLitCube(Frame(), CellPoint(2, 1, 6), Style.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(2, 1, 6)), Style.Flash);
     game.DeleteTimerTimer(); // second tick: own colours, and they stay too
     Hover({80, 440});
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -159,7 +163,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_FALSE(scene.ArrowShown());
     EXPECT_TRUE(scene.CubeVisible({3, 1, 6}));
     EXPECT_FALSE(scene.CubeVisible({5, 1, 6}));
-    ExpectLitCube(Frame(), CellPoint(3, 1, 6), clRed);
+    ExpectLitCube(Frame(), Pixel(CellPoint(3, 1, 6)), clRed);
 
     CtrlClick(CellPoint(1, 1, 6)); // one move per turn
     EXPECT_EQ(messages, std::vector<int>{1});
@@ -321,9 +325,10 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
         // Clear of the smoothed grid lines by a pixel on every side.
         bool clear = true;
-        for (int ox = -2; ox <= 2; ++ox)
-            for (int oy = -2; oy <= 2; ++oy)
-                clear &= bare.pixelColor(p + QPoint(ox, oy)) == QColor(int(bg.r), int(bg.g), int(bg.b));
+        const int reach = qCeil(2 * scene.devicePixelRatioF());
+        for (int ox = -reach; ox <= reach; ++ox)
+            for (int oy = -reach; oy <= reach; ++oy)
+                clear &= bare.pixelColor(Pixel(p) + QPoint(ox, oy)) == QColor(int(bg.r), int(bg.g), int(bg.b));
         if (clear) {
             shaft = p;
             break;
@@ -331,7 +336,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     }
     ASSERT_FALSE(shaft.isNull());
     EXPECT_EQ(scene.Pick(shaft).Kind, TScene::TPickResult::Arrow);
-    const QColor c = Frame().pixelColor(shaft);
+    const QColor c = At(Frame(), shaft);
 
     // Opaque grey would have equal channels; a quarter of the background tints it.
     EXPECT_NEAR(c.green() - c.red(), 0.25 * (bg.g - bg.r), 3);
@@ -396,7 +401,8 @@ TEST_F(SceneTest, BoxGrowsAboveTheDefaultSizeOnlyAndIsPixelExactUpToIt)
     const auto [l1, r1] = DrawnExtent(Frame());
     EXPECT_NEAR(double(r1 - l1) / (r0 - l0), 2.0, 0.03);
     // Still centred, and the projection the tests aim with follows.
-    EXPECT_NEAR((l1 + r1) / 2.0, 640, 3);
+    const qreal dpr = scene.devicePixelRatioF();
+    EXPECT_NEAR((l1 + r1) / 2.0, 640 * dpr, 3 * dpr);
     const QPointF floor = scene.Project(QVector3D(0, -1, 0));
     EXPECT_NEAR(floor.x(), 640, 1);
 }
@@ -443,7 +449,7 @@ TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughSt
     EXPECT_FLOAT_EQ(onFloor.z(), CellPos(6));
     EXPECT_NEAR(onFloor.y(), -1.0f, 0.02f);
     const QPoint at = scene.Project(onFloor + QVector3D(0.03f, 0, 0.03f)).toPoint();
-    const QColor before = bare.pixelColor(at), now = Frame().pixelColor(at);
+    const QColor before = At(bare, at), now = At(Frame(), at);
     EXPECT_GT(now.red(), before.red() + 60) << "a half-white mark over the teal-blue background";
 
     // A stack in the column lifts the mark onto its top cube.
@@ -468,7 +474,7 @@ TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughSt
     moves.ArrowVisible = false;
     scene.ShowArrow();
     const QImage without = Frame();
-    const QColor a = withArrow.pixelColor(behind), b = without.pixelColor(behind);
+    const QColor a = At(withArrow, behind), b = At(without, behind);
     EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 30);
 }
 
@@ -479,9 +485,11 @@ TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
     const TCellRef cell{3, 1, 6};
     Put(cell.X, cell.Y, cell.Z, clRed);
     scene.ShowBoard();
-    const QPoint face = scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
-    const QPoint corner = scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
-    const int r = 9;
+    // In device pixels.
+    const QPoint face = Pixel(scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)));
+    const QPoint corner =
+        Pixel(scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)));
+    const int r = qRound(9 * scene.devicePixelRatioF());
     std::vector<QImage> marks;
     for (const TColor c : Palette) {
         game.Board(cell.X, cell.Y, cell.Z).Color = c;
