@@ -574,7 +574,9 @@ void TScene::paintGL()
 void TScene::ScaleUp(QSize to)
 {
     // One triangle over the whole viewer: a software renderer's scaled
-    // glBlitFramebuffer costs several times the frame it copies.
+    // glBlitFramebuffer costs several times the frame it copies. Nearest
+    // texel: with a whole divisor each drawn pixel becomes an even square,
+    // and it costs least.
     if (!FUpscale) {
         FUpscale = LoadProgram(QStringLiteral("upscale"));
         FUpscaleVao = std::make_unique<QOpenGLVertexArrayObject>();
@@ -588,8 +590,8 @@ void TScene::ScaleUp(QSize to)
     FUpscale->bind();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, FFrameFbo->texture());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     FUpscale->setUniformValue("uFrame", 0);
     QOpenGLVertexArrayObject::Binder bind(FUpscaleVao.get());
     glDrawArrays(GL_TRIANGLES, 0, 3);

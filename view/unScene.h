@@ -97,8 +97,9 @@ public:
     // by the smallest whole number that brings it within the budget, then
     // scaled up to fill the viewer.
     QSize RenderSize() const { return FRenderSize; }
-    // About 1920 x 1200: a software renderer's frame costs in proportion to
-    // its pixels, and far above this one frame blocks the game for seconds.
+    // About 1920 x 1200: on a software renderer every pixel drawn costs
+    // processor time, most where a full board fills the view, so above this
+    // the viewer's own work per frame stays bounded.
     static constexpr double SoftwarePixelBudget = 2.4e6;
     static QSize CappedSize(QSize size);
 

@@ -1,6 +1,6 @@
 #version 330 core
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A frame drawn at a reduced size, filtered up to the viewer's.
+// A frame drawn at a whole fraction of the viewer's size, scaled up to it.
 uniform sampler2D uFrame;
 
 in vec2 vUv;
