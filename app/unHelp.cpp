@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextBrowser>
 #include <QUrl>
 
 namespace app {
@@ -53,26 +52,16 @@ QString HelpPage(const QString &helpFolder, const QString &language)
     return own.isEmpty() ? PageIfFile(helpFolder, QStringLiteral("English")) : own;
 }
 
-void ShowHelp(QWidget *owner, const QString &page)
+void ShowHelp(QWidget *owner, const QString &page, const THelpTexts &texts)
 {
     if (page.isEmpty())
         return;
-    const QUrl url = QUrl::fromLocalFile(page);
-    if (DesktopOpensHtml() && QDesktopServices::openUrl(url))
+    if (DesktopOpensHtml() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
         return;
-    auto *browser = owner->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"), Qt::FindDirectChildrenOnly);
-    if (!browser) {
-        browser = new QTextBrowser(owner);
-        browser->setObjectName(QStringLiteral("HelpBrowser"));
-        browser->setWindowFlag(Qt::Window);
-        browser->setOpenExternalLinks(true);
-        browser->resize(720, 640);
-    }
-    browser->setSource(url);
-    browser->setWindowTitle(browser->documentTitle());
-    browser->show();
-    browser->raise();
-    browser->activateWindow();
+    auto *viewer = owner->findChild<THelpViewer *>(QStringLiteral("HelpBrowser"), Qt::FindDirectChildrenOnly);
+    if (!viewer)
+        viewer = new THelpViewer(owner);
+    viewer->ShowPage(page, texts);
 }
 
 } // namespace app

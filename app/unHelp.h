@@ -3,6 +3,8 @@
 // window of the program's own when the desktop has none.
 #pragma once
 
+#include "app/unHelpViewer.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,7 +18,7 @@ QString HelpPage(const QString &helpFolder, const QString &language);
 
 // Opens page with the desktop's program; when the desktop has none or will not
 // take it, shows the page in a help window owned by owner (made on first use,
-// kept and reused).
-void ShowHelp(QWidget *owner, const QString &page);
+// kept and reused), or texts' word on why it does not.
+void ShowHelp(QWidget *owner, const QString &page, const THelpTexts &texts);
 
 } // namespace app

@@ -3,7 +3,6 @@
 
 #include "app/unApplication.h"
 #include "app/unHelp.h"
-#include "app/unInput.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
@@ -11,6 +10,7 @@
 #include "i18n/kvFormat.h"
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
+#include "storage/unFormLayout.h"
 #include "storage/unSaveGame.h"
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -44,21 +46,18 @@ using app::ReachablePosition;
 using app::ShowHelp;
 using app::ShowPlainMessage;
 using app::TFixedVersionInfo;
-using app::TInput;
 using app::VersionText;
-using game::SteerByPointer;
-using game::TCellRef;
-using game::TGame;
-using game::TMoves;
-using game::TMoveView;
+using storage::DesignPoints;
+using storage::Inside;
 using storage::LoadGameFile;
 using storage::ReadSettings;
 using storage::ResolveAppPaths;
 using storage::SaveGameFile;
+using storage::SaveSettings;
 using storage::TAppPaths;
+using storage::TDesignSized;
 using storage::TSaveResult;
 using storage::TSettings;
-using storage::WriteSettings;
 using view::TScene;
 
 namespace {
@@ -66,17 +65,20 @@ namespace {
 QFont PanelFont()
 {
     QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(16);
+    f.setPointSizeF(DesignPoints(16));
     f.setBold(true);
     return f;
 }
 
-QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, QColor color)
+// Wraps between words and grows downwards with its text, never below the
+// height it was drawn with.
+QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QColor color)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText); // texts from language files are never markup
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
+    l->setWordWrap(true);
+    l->setMinimumHeight(20);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(PanelFont());
     QPalette p = l->palette();
@@ -97,9 +99,6 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     : QMainWindow(parent), FAppFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
       FPaths(appFolder.isEmpty() ? ResolveAppPaths(FAppFolder) : TAppPaths::InFolder(appFolder))
 {
-    // FormCreate: the generator is seeded by TGame's construction; then the scene.
-    FGame = std::make_unique<TGame>(FHost);
-    FMoves = std::make_unique<TMoves>(*FGame, static_cast<TMoveView &>(*this), FFlashTimer);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Trilliqube"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/trilliqube.svg")));
@@ -115,16 +114,16 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Scene = new TScene(*FGame, *FMoves, central);
+    Scene = new TScene(FBoard.Game(), FBoard.Moves(), central);
     Scene->setObjectName(QStringLiteral("Scene"));
     row->addWidget(Scene, 1);
     CreatePanel();
     Panel1->setParent(central);
     row->addWidget(Panel1);
     setCentralWidget(central);
-    connect(Scene, &TScene::hovered, this,
-            [this](int x, int y) { SteerByPointer(*FMoves, FPointer, x, y, Scene->View().Yaw); });
-    FInput = new TInput(*this, *FGame, *FMoves, FFlashTimer);
+    FBoard.Attach(*Scene);
+    ConnectBoard();
+    CreateInput();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -134,13 +133,16 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     resize(640, 480);
     // The viewer's share of the smallest window, the size of a first start:
     // beyond it the box grows.
-    Scene->SetGrowFrom(QSize(minimumWidth() - Panel1->width(), minimumHeight() - ToolBar1->sizeHint().height()));
+    Scene->SetGrowFrom(
+        QSize(minimumWidth() - Panel1->sizeHint().width(), minimumHeight() - ToolBar1->sizeHint().height()));
 
     translator->SetBaseFolder(FAppFolder);
     translator->SetDirectory(FPaths.LanguageFolder);
     connect(translator, &kv::TkvTranslator::OnSetLanguage, this, [this] {
         LanguageChanged();
         ShowLevel();
+        // After Qt's own translations: the key names of the tooltips are theirs.
+        RetranslateInput();
     });
     translator->AddForm(this);
     translator->Loaded();
@@ -148,11 +150,9 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
 
 TfmMain::~TfmMain()
 {
-    // The input controller filters this window's events: it goes first, so
-    // that the events of the window's own teardown never reach it.
-    delete FInput;
-    FInput = nullptr;
-    FGame->Shutdown();
+    // The events of the window's own teardown never reach its filter.
+    Scene->removeEventFilter(this);
+    FBoard.Game().Shutdown();
 }
 
 void TfmMain::SetForms(TfmSplash *splash, TfmTopScores *topScores, TfmEdName *edName)
@@ -194,8 +194,8 @@ void TfmMain::CreateActions()
     connect(act_new, &QAction::triggered, this, &TfmMain::act_newExecute);
     connect(act_open, &QAction::triggered, this, &TfmMain::act_openExecute);
     connect(act_save, &QAction::triggered, this, &TfmMain::act_saveExecute);
-    connect(act_run, &QAction::triggered, this, [this] { FGame->Next(); });
-    connect(act_undo, &QAction::triggered, this, [this] { FGame->Undo(); });
+    connect(act_run, &QAction::triggered, this, [this] { FBoard.Game().Next(); });
+    connect(act_undo, &QAction::triggered, this, [this] { FBoard.Game().Undo(); });
     connect(act_info, &QAction::triggered, this, &TfmMain::act_infoExecute);
     connect(act_help, &QAction::triggered, this, &TfmMain::act_helpExecute);
     connect(act_exit, &QAction::triggered, this, &QWidget::close);
@@ -274,9 +274,13 @@ void TfmMain::CreateToolBar()
 
 void TfmMain::CreatePanel()
 {
-    Panel1 = new QWidget(this);
+    // As drawn at the default font: 135 pixels wide, the score's and the
+    // time's boxes and the level in a column, the hints (app/unInput) below.
+    // A larger font makes the parts taller; a word wider than the panel
+    // widens it.
+    Panel1 = new TDesignSized<QWidget>({135, 0}, this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(135);
+    Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     Panel1->setAutoFillBackground(true);
     QPalette pal = Panel1->palette();
     pal.setColor(QPalette::Window, PanelColor);
@@ -284,25 +288,42 @@ void TfmMain::CreatePanel()
 
     GroupBox3 = new QGroupBox(Panel1);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(5, 1, 125, 84);
-    lbScore = PanelLabel(GroupBox3, "lbScore", QStringLiteral("Your score :"), {3, 15, 119, 20}, Qt::yellow);
-    lbDigiScore = PanelLabel(GroupBox3, "lbDigiScore", QStringLiteral("0"), {3, 47, 119, 20}, QColor(0, 0, 255));
+    lbScore = PanelLabel(GroupBox3, "lbScore", QStringLiteral("Your score :"), Qt::yellow);
+    lbDigiScore = PanelLabel(GroupBox3, "lbDigiScore", QStringLiteral("0"), QColor(0, 0, 255));
+    auto *score = new QVBoxLayout(GroupBox3);
+    score->setContentsMargins(Inside(*GroupBox3, {3, 15, 3, 17}));
+    score->setSpacing(12);
+    score->addWidget(lbScore);
+    score->addWidget(lbDigiScore);
 
     GroupBox1 = new QGroupBox(Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(5, 86, 125, 81);
-    lbTime = PanelLabel(GroupBox1, "lbTime", QStringLiteral("Time left..."), {3, 17, 119, 20}, Qt::yellow);
-    progress = new QProgressBar(GroupBox1);
+    lbTime = PanelLabel(GroupBox1, "lbTime", QStringLiteral("Time left..."), Qt::yellow);
+    progress = new TDesignSized<QProgressBar>({103, 19}, GroupBox1);
     progress->setObjectName(QStringLiteral("progress"));
-    progress->setGeometry(11, 50, 103, 19);
     progress->setRange(0, 100);
     progress->setValue(100);
     progress->setTextVisible(true);
     QPalette bar = progress->palette();
     bar.setColor(QPalette::Highlight, QColor(0, 0, 128));
     progress->setPalette(bar);
+    auto *time = new QVBoxLayout(GroupBox1);
+    time->setContentsMargins(Inside(*GroupBox1, {3, 17, 3, 12}));
+    time->setSpacing(13);
+    time->addWidget(lbTime);
+    time->addWidget(progress, 0, Qt::AlignHCenter);
 
-    lbLevel = PanelLabel(Panel1, "lbLevel", QStringLiteral("LEVEL"), {1, 181, 133, 20}, Qt::yellow);
+    lbLevel = PanelLabel(Panel1, "lbLevel", QStringLiteral("LEVEL"), Qt::yellow);
+    auto *column = new QVBoxLayout(Panel1);
+    column->setContentsMargins(5, 1, 5, 0);
+    column->setSpacing(0);
+    column->addWidget(GroupBox3);
+    column->addSpacing(1);
+    column->addWidget(GroupBox1);
+    column->addSpacing(14);
+    column->addWidget(lbLevel);
+    // The hints follow this far below; the room left over goes under them.
+    column->addSpacing(11);
 }
 
 QString TfmMain::SettingsPath() const
@@ -312,31 +333,45 @@ QString TfmMain::SettingsPath() const
 
 // --- what the game reports ---------------------------------------------------------
 
-void TfmMain::ShowBoard() { Scene->ShowBoard(); }
-void TfmMain::ShowDeleteFlash() { Scene->ShowDeleteFlash(); }
-void TfmMain::HideTargetArrow() { FMoves->HideTargetArrow(); }
-void TfmMain::SetCubeVisible(const TCellRef &cell, bool visible) { Scene->SetCubeVisible(cell, visible); }
-void TfmMain::ArrowChanged() { Scene->ShowArrow(); }
-void TfmMain::ShowMessage(int textNumber) { ShowMessage(translator->GetString(textNumber)); }
-void TfmMain::ResetView() { Scene->ResetView(); }
-void TfmMain::ShowScore() { lbDigiScore->setText(QString::number(FGame->Score)); }
-void TfmMain::ShowProgress() { progress->setValue(FGame->Progress()); }
-void TfmMain::EnableNext(bool on) { act_run->setEnabled(on); }
-void TfmMain::EnableUndo(bool on) { act_undo->setEnabled(on); }
+void TfmMain::ConnectBoard()
+{
+    using app::TBoardController;
+    connect(&FBoard, &TBoardController::messageRequested, this,
+            [this](int textNumber) { ShowMessage(translator->GetString(textNumber)); });
+    connect(&FBoard, &TBoardController::scoreChanged, this,
+            [this](int score) { lbDigiScore->setText(QString::number(score)); });
+    connect(&FBoard, &TBoardController::progressChanged, progress, &QProgressBar::setValue);
+    connect(&FBoard, &TBoardController::levelChanged, this, &TfmMain::ShowLevel);
+    connect(&FBoard, &TBoardController::nextEnabledChanged, this, [this](bool on) {
+        act_run->setEnabled(on);
+        // Next follows every start and end of a game: so does the hint.
+        if (lbHint)
+            ShowHints();
+    });
+    connect(&FBoard, &TBoardController::undoEnabledChanged, act_undo, &QAction::setEnabled);
+    connect(&FBoard, &TBoardController::gameFinished, this, &TfmMain::FinishGame);
+}
 
 void TfmMain::ShowLevel()
 {
     // Text 0 comes from a file: only our own formatter sees it; a bad
     // placeholder leaves the caption as it was.
     QString caption;
-    if (kv::FormatLevel(translator->GetString(0), FGame->Level, &caption))
+    if (kv::FormatLevel(translator->GetString(0), FBoard.Game().Level, &caption))
         lbLevel->setText(caption);
 }
 
 void TfmMain::FinishGame()
 {
     if (FTopScores && FEdName)
-        FTopScores->FinishGame(*FEdName, FGame->Level, FGame->Score);
+        FTopScores->FinishGame(*FEdName, FBoard.Game().Level, FBoard.Game().Score, [this] {
+            // On disk at once, not only at close: a program killed or a session
+            // ended later keeps the entry. A failure shows at close, which writes again.
+            try {
+                StoreSettings();
+            } catch (const std::exception &) {
+            }
+        });
 }
 
 // --- start-up and shutdown ---------------------------------------------------
@@ -363,7 +398,7 @@ void TfmMain::OnClickDropDownLang(QAction *item)
 void TfmMain::initimerTimer()
 {
     initimer.stop();
-    FGame->Randomize();
+    FBoard.Game().Randomize();
     inilang();
     const TSettings s = ReadSettings(FromQ(SettingsPath()));
     // A language that fails to load (its file turned into a folder since the
@@ -394,7 +429,13 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    if (FEdName)
+        FEdName->edName->setText(ToQ(s.LastName));
     FSettingsRead = true;
+    // The game the command line asked for runs even when the language failed;
+    // the message then stands over it, as every dialog stands over a game.
+    if (FStartGame)
+        FBoard.Game().New(*FStartGame);
     if (languageFailure)
         std::rethrow_exception(languageFailure);
 }
@@ -428,9 +469,11 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    if (FEdName)
+        s.LastName = FromQ(FEdName->edName->text());
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
-    WriteSettings(FromQ(SettingsPath()), s);
+    SaveSettings(FromQ(SettingsPath()), s);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -447,17 +490,14 @@ void TfmMain::closeEvent(QCloseEvent *event)
             ShowMessage(QString::fromUtf8(e.what()));
         }
         // A Next waiting for its animations is dropped without its remaining steps.
-        FGame->Shutdown();
+        FBoard.Game().Shutdown();
     }
     event->accept();
 }
 
 // --- commands ------------------------------------------------------------------
 
-void TfmMain::act_newExecute()
-{
-    FGame->New();
-}
+void TfmMain::act_newExecute() { FBoard.Game().New(); }
 
 void TfmMain::ShowMessage(const QString &text)
 {
@@ -467,14 +507,11 @@ void TfmMain::ShowMessage(const QString &text)
     ShowPlainMessage(shown, this);
 }
 
-void TfmMain::OpenGameFrom(const QString &path)
-{
-    LoadGameFile(*FGame, FromQ(path));
-}
+void TfmMain::OpenGameFrom(const QString &path) { LoadGameFile(FBoard.Game(), FromQ(path)); }
 
 bool TfmMain::SaveGameTo(const QString &path)
 {
-    if (SaveGameFile(*FGame, FromQ(path)) == TSaveResult::Saved)
+    if (SaveGameFile(FBoard.Game(), FromQ(path)) == TSaveResult::Saved)
         return true;
     ShowMessage(translator->GetString(3)); // a move of this turn is pending
     return false;
@@ -537,7 +574,7 @@ void TfmMain::act_openExecute()
 
 void TfmMain::act_saveExecute()
 {
-    if (FGame->MoveDone) {
+    if (FBoard.Game().MoveDone) {
         ShowMessage(translator->GetString(3));
         return;
     }
@@ -571,7 +608,13 @@ QString TfmMain::HelpPagePath() const
 
 void TfmMain::act_helpExecute()
 {
-    ShowHelp(this, HelpPagePath());
+    app::THelpTexts texts;
+    for (auto [text, name] : {std::pair{&texts.notAFile, "HelpNotAFile"}, std::pair{&texts.tooLarge, "HelpTooLarge"}}) {
+        const QString translated = translator->ReadTranslation(QStringLiteral("Strings"), QString::fromLatin1(name));
+        if (!translated.isEmpty())
+            *text = translated;
+    }
+    ShowHelp(this, HelpPagePath(), texts);
 }
 
 void TfmMain::act_topscoresExecute()

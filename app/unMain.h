@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: toolbar, 3-D view, side panel and the commands. It owns the
-// game model, the player's move and the game's host (app/unGameHost), which
-// holds the turn's timers and passes the model's reports to the presenter
-// operations below.
+// The main window: toolbar, 3-D view, side panel and the commands. The game,
+// the player's move and the turn's timers belong to the board's controller
+// (app/unBoardController), which the window makes and whose signals it shows.
 #pragma once
 
-#include "app/unGameHost.h"
+#include "app/unBoardController.h"
 #include "app/unQtLanguage.h"
 #include "game/unAlgo.h"
-#include "game/unMove.h"
 #include "storage/unPaths.h"
-#include "view/unQtTimer.h"
 
+#include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -30,9 +31,6 @@ class QWidget;
 class TfmEdName;
 class TfmSplash;
 class TfmTopScores;
-namespace app {
-class TInput;
-}
 namespace kv {
 class TkvTranslator;
 }
@@ -40,7 +38,7 @@ namespace view {
 class TScene;
 }
 
-class TfmMain : public QMainWindow, private game::TMoveView {
+class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
     // The other three windows are created by the program after this one and
@@ -54,10 +52,13 @@ public:
 
     // What the program and its tests may read. The widgets and actions are
     // found by their object names, which the language files use as well.
-    const game::TGame &Game() const { return *FGame; }
+    const game::TGame &Game() const { return FBoard.Game(); }
     kv::TkvTranslator &Translator() const { return *translator; }
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
+    // The command line's --game: the start-up step ends by starting a game.
+    // The number is kept for numbered games; the draw does not follow it yet.
+    void StartGameAtStartUp(std::uint32_t number) { FStartGame = number; }
     // Help page for the current language, the English one where it has none.
     QString HelpPagePath() const;
 
@@ -70,23 +71,20 @@ public:
     // For tests and the screenshot tool only: the model and its host, to set
     // up what play would take too long to reach (a fixed seed, a full board,
     // a line in the air, a removal that outlasts a slow dialog).
-    game::TGame &GameForTesting() { return *FGame; }
-    game::TGameHost &HostForTesting() { return FHost; }
+    game::TGame &GameForTesting() { return FBoard.Game(); }
+    game::TGameHost &HostForTesting() { return FBoard; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class app::TWindowGameHost;
-    // The window's input controller: it wires keys, clicks and the pause to
-    // the window's own commands and parts.
-    friend class app::TInput;
     QString FAppFolder;
     storage::TAppPaths FPaths;
     view::TScene *Scene = nullptr;
     kv::TkvTranslator *translator = nullptr;
-    // Keyboard play, the plain-click move and the pause.
-    app::TInput *FInput = nullptr;
 
     // The commands and the window's parts; their object names are the keys of
     // the language files, and tests find them by those names.
@@ -104,17 +102,31 @@ private:
     QFileDialog *OpenDialog = nullptr, *SaveDialog = nullptr;
     QTimer initimer;
 
-    // What the game's host reports, shown.
-    void ShowBoard();
-    void ShowDeleteFlash();
-    void HideTargetArrow();
-    void ShowScore();
+    // What the board's controller reports, shown.
+    void ConnectBoard();
     void ShowLevel();
-    void ShowProgress();
-    void EnableNext(bool on);
-    void EnableUndo(bool on);
-    void ResetView();
     void FinishGame();
+
+    // Keyboard play, the pause and the hints (app/unInput.cpp).
+    void CreateInput();
+    void CreateKeys();
+    void CreateHints();
+    // A game began or ended, or the first move was made: the hint under the level follows.
+    void ShowHints();
+    // Tab visits the 3-D view and the toolbar's buttons, from left to right.
+    void ChainFocus();
+    // The board covered by "Paused" while the controller holds the game.
+    void ShowPaused(bool on);
+    // After every switch of language, once Qt's own translations have
+    // switched too (key names such as Strg are theirs): the pause text, the
+    // accessible texts and the keys in the tooltips.
+    void RetranslateInput();
+    // After every translation: the shortcut at the end of each command's tooltip.
+    void AppendShortcuts();
+    // The key a command's tooltip names: its own, or the one that stands in
+    // for a button that has no command of its own (the language menu).
+    QKeySequence ShownKey(QAction *action) const;
+    void ShowFocusMark();
 
     // The start-up step, once, from initimer.
     void initimerTimer();
@@ -143,28 +155,27 @@ private:
     QString SaveGameFilter() const;
     // A stored position far off every screen: back onto the primary screen.
     void KeepReachable();
-    // TMoveView: the moves report to the scene and, for refusals, to the player.
-    void SetCubeVisible(const game::TCellRef &cell, bool visible) override;
-    void ArrowChanged() override;
-    void ShowMessage(int textNumber) override;
     QFileDialog *FileDialog(QFileDialog *&dialog, const char *name, bool save);
 
     // Keys of the view: + and - zoom, Home the start view.
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     // The colour-blind aid's switch (F2), kept in settings.ini.
     QAction *act_symbols = nullptr;
-    view::TQtTimer FFlashTimer{game::FlashPeriod};
-    // Made before the game and released after it: the game connects its timers.
-    app::TWindowGameHost FHost{*this};
-    std::unique_ptr<game::TGame> FGame;
-    // The player's move: owned here, driven by the scene's pointer signals (or
-    // any other input), drawn by the scene from a read-only view.
-    std::unique_ptr<game::TMoves> FMoves;
-    game::TPointerSteps FPointer;
+    // Game, move, timers and pause; goes before the window's widgets.
+    app::TBoardController FBoard;
+    QAction *act_pause = nullptr;
+    QLabel *lbStartHint = nullptr; // how to start a game, while none runs
+    QLabel *lbHint = nullptr;      // how to move, until the first move
+    QWidget *FCover = nullptr;
+    QWidget *FFocusMark = nullptr;
+    QAction *FLanguageKey = nullptr;
+    bool FMoved = false; // a move was made since the program started
+    QHash<QAction *, QString> FAppended;
     TfmSplash *FSplash = nullptr;
     TfmTopScores *FTopScores = nullptr;
     TfmEdName *FEdName = nullptr;
     bool FClosing = false;
     bool FSettingsRead = false;
+    std::optional<std::uint32_t> FStartGame;
     app::TQtLanguage FQtLanguage;
 };

@@ -3,7 +3,7 @@
 // Needs an X server: run under xvfb-run. Each iteration ends with glFinish so
 // that the GPU's (or llvmpipe's) work is inside the measured time.
 // Each frame is requested with update() and awaited by frameSwapped.
-#include "tests/view/scene_host.h"
+#include "app/unBoardController.h"
 #include "view/unScene.h"
 
 #include <QApplication>
@@ -20,14 +20,14 @@ using namespace view;
 namespace {
 
 struct TRig {
-    TSceneHost host;
-    TGame game{host};
-    TMoves moves{game, host, host.FlashTimer};
+    app::TBoardController board;
+    TGame &game = board.Game();
+    TMoves &moves = board.Moves();
     TScene scene{game, moves};
 
     explicit TRig(int cubes, QSize size = {640, 480})
     {
-        host.Attach(scene, moves);
+        board.Attach(scene);
         for (int i = 0; i < cubes; ++i) {
             game.Board.Cells[i].Occupied = true;
             game.Board.Cells[i].Color = Palette[i % Palette.size()];

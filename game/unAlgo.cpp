@@ -10,17 +10,9 @@ namespace game {
 
 namespace {
 
-// Every straight line of the box along the 13 axes that can hold a run of 3,
-// as cell indices from wall to wall. Built once; FindLines scans each line for
-// runs instead of walking from every cube in 26 directions.
-struct TLine {
-    std::array<int, BoardSize> cells;
-    int length;
-};
-
-std::vector<TLine> BuildLines()
+std::vector<TBoardLine> BuildLines()
 {
-    std::vector<TLine> lines;
+    std::vector<TBoardLine> lines;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dz = -1; dz <= 1; ++dz) {
@@ -33,7 +25,7 @@ std::vector<TLine> BuildLines()
                         for (int z = 1; z <= BoardSize; ++z) {
                             if (TBoard::Inside(x - dx, y - dy, z - dz))
                                 continue; // not the start of a line
-                            TLine line{{}, 0};
+                            TBoardLine line{{}, 0};
                             for (int cx = x, cy = y, cz = z; TBoard::Inside(cx, cy, cz);
                                  cx += dx, cy += dy, cz += dz)
                                 line.cells[line.length++] = TBoard::Index(cx, cy, cz);
@@ -41,12 +33,6 @@ std::vector<TLine> BuildLines()
                                 lines.push_back(line);
                         }
             }
-    return lines;
-}
-
-const std::vector<TLine> &Lines()
-{
-    static const std::vector<TLine> lines = BuildLines();
     return lines;
 }
 
@@ -58,7 +44,22 @@ int AddScore(int score, int level, int count)
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
 }
 
+int FreeTopCells(const TBoard &board)
+{
+    int free = 0;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            free += board(x, BoardSize, z).Occupied ? 0 : 1;
+    return free;
+}
+
 } // namespace
+
+const std::vector<TBoardLine> &BoardLines()
+{
+    static const std::vector<TBoardLine> lines = BuildLines();
+    return lines;
+}
 
 int TBoard::OccupiedCount() const
 {
@@ -75,7 +76,7 @@ TLinesResult FindLines(TBoard &board)
         c.LineMark = false;
         c.DeleteMark = false;
     }
-    for (const TLine &line : Lines()) {
+    for (const TBoardLine &line : BoardLines()) {
         int start = 0;
         while (start < line.length) {
             const TCell &s = board.Cells[line.cells[start]];
@@ -151,26 +152,50 @@ void TGame::Randomize()
 
 void TGame::Seed(std::uint32_t seed)
 {
-    FRng.seed(seed);
+    FNumber = seed;
+    FRng.SetState(GameStartState(seed));
+    // Inverted, so that the numbers' source never starts where a game does.
+    FNumbers.SetState(SplitMix64(~std::uint64_t(seed)));
 }
 
-int TGame::Random(int n)
-{
-    return std::uniform_int_distribution<int>(0, n - 1)(FRng);
-}
+int TGame::Random(int n) { return static_cast<int>(FRng.Below(static_cast<std::uint32_t>(n))); }
 
 void TGame::GenerateColors()
 {
     for (TColor &c : NextColors)
         c = Palette[Random(static_cast<int>(Palette.size()))];
+    FHost.ShowNextDrop();
+}
+
+void TGame::StartNumbered(std::uint32_t number)
+{
+    FNumber = number;
+    FRng.SetState(GameStartState(number));
+    Relaxed = RelaxedNext;
+    HintUsed = false;
+}
+
+int TGame::NextDropCount() const
+{
+    const int free = FreeTopCells(Board);
+    return free < 6 ? free : 6;
+}
+
+void TGame::RestoreDraws(std::uint32_t number, std::uint64_t state, const std::optional<std::array<TColor, 6>> &next)
+{
+    FNumber = number;
+    FRng.SetState(state);
+    if (next) {
+        NextColors = *next;
+        FHost.ShowNextDrop();
+    } else {
+        GenerateColors();
+    }
 }
 
 bool TGame::DropNewCubes()
 {
-    int free = 0;
-    for (int x = 1; x <= BoardSize; ++x)
-        for (int z = 1; z <= BoardSize; ++z)
-            free += Board(x, BoardSize, z).Occupied ? 0 : 1;
+    const int free = FreeTopCells(Board);
     if (free == 0)
         return false;
     const int wanted = free < 6 ? free : 6;
@@ -210,17 +235,24 @@ void TGame::ResetCells()
     }
 }
 
-void TGame::New()
+void TGame::New() { New(PickNumber()); }
+
+void TGame::New(std::uint32_t number)
 {
     if (FShutDown)
         return;
+    StartNumbered(number);
+    FRunning = true;
     // The commands change before the board, as the rules order New's steps.
     ResetCounters();
     FHost.EnableNext(true);
     FHost.EnableUndo(false);
+    // As the command: a copy from the game before never comes back into this one.
+    FUndoValid = false;
     ResetCells();
     FHost.ShowBoard();
     FHost.ResetView();
+    CleanTurn();
     FHost.ShowLevel();
     FHost.ShowScore();
     SetProgress(100);
@@ -231,10 +263,14 @@ void TGame::New()
     DropNewCubes();
     GenerateColors();
     FHost.ScrollTimer().Start();
+    if (Observer)
+        Observer->GameStarted();
 }
 
 void TGame::SetPaused(bool on)
 {
+    if (on != FPaused)
+        Report({on ? TGameEventKind::Pause : TGameEventKind::Resume});
     FPaused = on;
     for (TTimer *t : {&FHost.GameTimer(), &FHost.ScrollTimer(), &FHost.DeleteTimer()})
         t->SetPaused(on);
@@ -244,6 +280,7 @@ void TGame::Next()
 {
     if (FShutDown || FPaused)
         return;
+    Report({TGameEventKind::Next}); // before its steps: it may end the game
     BeginNext(false);
 }
 
@@ -358,6 +395,9 @@ bool TGame::StartRemovalWave()
 
 void TGame::GameOver()
 {
+    FRunning = false;
+    if (Observer)
+        Observer->GameEnded();
     FHost.FinishGame();
     FHost.EnableNext(false);
     FHost.EnableUndo(false);
@@ -375,6 +415,55 @@ void TGame::TakeUndoCopy()
     FUndoValid = true;
 }
 
+void TGame::PickUp(const TCellRef &cell)
+{
+    TakeUndoCopy();
+    Board(cell.X, cell.Y, cell.Z).Selected = true;
+}
+
+std::optional<TCellRef> TGame::Selected() const
+{
+    std::optional<TCellRef> selected;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                if (Board(x, y, z).Selected)
+                    selected = TCellRef{x, y, z};
+    return selected;
+}
+
+void TGame::Drop(const TCellRef &to)
+{
+    const std::optional<TCellRef> from = Selected();
+    if (!from)
+        return;
+    TCell &source = Board(from->X, from->Y, from->Z);
+    TCell &target = Board(to.X, to.Y, to.Z);
+    source.Occupied = false;
+    target.Occupied = true;
+    target.Color = source.Color;
+    ClearSelection();
+    MoveDone = true;
+}
+
+void TGame::ClearSelection()
+{
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+}
+
+void TGame::CleanTurn()
+{
+    // A move of the last turn would refuse every move of the new game's first
+    // turn, a picked cube would blink on in a new board, and Undo would bring
+    // back the board of the game before.
+    MoveDone = false;
+    for (TCell &c : Board.Cells)
+        c.Selected = false;
+    FUndoValid = false;
+    FHost.HideTargetArrow();
+}
+
 void TGame::BoardChangedByTurn()
 {
     if (!NextRunning() || !FUndoValid)
@@ -387,6 +476,7 @@ void TGame::Undo()
 {
     if (FShutDown || FPaused || !FUndoValid)
         return;
+    Report({TGameEventKind::Undo});
     Board = UndoBoard;
     FHost.HideTargetArrow();
     FHost.ShowBoard();
@@ -395,6 +485,9 @@ void TGame::Undo()
 
 void TGame::GameTimerTimer()
 {
+    Report({TGameEventKind::TurnClockTick});
+    if (Relaxed)
+        return; // no turn clock: the gauge stays full, only Next ends the turn
     SetProgress(FProgress - 10);
     FHost.ShowProgress();
     if (FProgress == 0 && !FShutDown)
@@ -405,6 +498,7 @@ void TGame::GameTimerTimer()
 
 void TGame::ScrollTimerTimer()
 {
+    Report({TGameEventKind::FallTick});
     if (GravityStep(Board))
         BoardChangedByTurn();
     else
@@ -415,12 +509,17 @@ void TGame::ScrollTimerTimer()
 
 void TGame::DeleteTimerTimer()
 {
+    Report({TGameEventKind::RemovalTick});
     if (DeleteTicks == 4) {
         DeleteTicks = 0;
         FHost.DeleteTimer().Stop();
+        // A cube picked while its line flashed goes with the line: the pick
+        // must not bring it back at the drop.
         for (TCell &c : Board.Cells)
-            if (c.DeleteMark)
+            if (c.DeleteMark) {
                 c.Occupied = false;
+                c.Selected = false;
+            }
         BoardChangedByTurn();
         FHost.ShowBoard();
         FHost.ScrollTimer().Start();
@@ -435,6 +534,9 @@ void TGame::DeleteTimerTimer()
 
 void TGame::StartLoadedGame()
 {
+    FRunning = true;
+    CleanTurn();
+    FHost.EnableUndo(false);
     Level = LevelForTurns(Turns);
     FHost.GameTimer().SetInterval(TurnPeriod(Level));
     SetProgress(100);
@@ -445,6 +547,8 @@ void TGame::StartLoadedGame()
     GenerateColors();
     FHost.GameTimer().Start();
     FHost.EnableNext(true);
+    if (Observer)
+        Observer->GameLoaded();
 }
 
 void TGame::Shutdown()

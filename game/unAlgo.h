@@ -12,12 +12,14 @@
 // ticks resume: nothing here runs an event loop.
 #pragma once
 
+#include "game/unObserver.h"
+#include "game/unRandom.h"
 #include "game/unTimer.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -76,6 +78,12 @@ struct TCell {
     friend bool operator==(const TCell &, const TCell &) = default;
 };
 
+// A cell of the board, 1-based as TBoard addresses it.
+struct TCellRef {
+    int X = 0, Y = 0, Z = 0;
+    friend bool operator==(const TCellRef &, const TCellRef &) = default;
+};
+
 constexpr int BoardSize = 6;
 constexpr int CellCount = BoardSize * BoardSize * BoardSize;
 
@@ -99,6 +107,16 @@ public:
     // Storage order X, Y, Z (Z fastest): the order of every loop over the board.
     std::array<TCell, CellCount> Cells{};
 };
+
+// Every straight line of the box along the 13 axes that can hold a run of 3,
+// as cell indices (TBoard::Index) from wall to wall: 508 lines. Built once;
+// FindLines scans each line for runs instead of walking from every cube in 26
+// directions, and the hint scans only the lines through the cells a move changes.
+struct TBoardLine {
+    std::array<int, BoardSize> cells;
+    int length;
+};
+const std::vector<TBoardLine> &BoardLines();
 
 struct TLinesResult {
     bool found = false;
@@ -141,6 +159,10 @@ public:
     virtual TTimer &GameTimer() = 0;
     virtual TTimer &ScrollTimer() = 0;
     virtual TTimer &DeleteTimer() = 0;
+
+    // NextColors changed (drawn ahead at New and after each drop, or brought
+    // back by loading a game). A host without a preview may ignore it.
+    virtual void ShowNextDrop() {}
 };
 
 class TGame {
@@ -157,6 +179,7 @@ public:
     int Score = 0;
     int Turns = 0;
     bool MoveDone = false;
+    // The removal's flash: on while the marked cubes are painted white.
     bool FlashPhase = false;
     int DeleteTicks = 0;
 
@@ -167,10 +190,14 @@ public:
     int Progress() const { return FProgress; }
     void SetProgress(int value); // clamps to 0..100
 
-    // The program's one generator.
-    void Randomize();                  // seed from the clock
+    // The program's one generator of draws (colours and drop cells), and the
+    // source of the numbers that New() picks.
+    void Randomize(); // Seed from the clock
+    // Repeatable runs for tests and tools: Number() becomes seed, the draws
+    // stand at the start of that game's, and the numbers that New() picks
+    // from then on follow from seed too.
     void Seed(std::uint32_t seed);
-    int Random(int n);                 // uniform 0..n-1
+    int Random(int n); // uniform 0..n-1 (TRandom::Below)
 
     void GenerateColors();
     bool DropNewCubes();
@@ -178,7 +205,42 @@ public:
     void ResetCounters(); // level 1, score and turns 0
     void ResetCells();    // every cell empty, not selected, in EmptyColor
 
+    // Starts a game with a clean turn: no move used up, no cube picked, no
+    // Undo copy, no arrow, whatever the turn before it (of the last game or
+    // of this one) had left.
     void New();
+    // Numbered games: the number fixes every draw of the game, so the same
+    // number and the same moves give the same game on every machine.
+    // New() picks the next number of a sequence that the clock seeds
+    // (Randomize); New(number) starts that game; Restart() starts the current
+    // one again, from the same first board. Each also takes RelaxedNext as
+    // the new game's mode and clears HintUsed.
+    void New(std::uint32_t number);
+    void Restart() { New(FNumber); }
+    std::uint32_t Number() const { return FNumber; }
+    std::uint32_t PickNumber() { return FNumbers.Next(); }
+    // Where the draws stand: the generator's state, with NextColors already
+    // drawn from it. Saved with a game, so that Open goes on with the same draws.
+    std::uint64_t DrawState() const { return FRng.State(); }
+    // After a load: the game's number and draws; next, when given, is the
+    // preview as it was saved, otherwise a fresh one is drawn.
+    void RestoreDraws(std::uint32_t number, std::uint64_t state, const std::optional<std::array<TColor, 6>> &next);
+
+    // The preview: NextColors are the next drop's colours in the order the
+    // drop uses them, and this is how many cubes it would bring on the board
+    // as it stands: min(6, free cells of the top layer).
+    int NextDropCount() const;
+
+    // The player asked for a hint in this game (game/unHint.h sets it).
+    bool HintUsed = false;
+    // Relaxed mode: the turn clock does not run (the gauge stays full and
+    // only Next ends a turn); every other rule holds. Relaxed is the current
+    // game's mode, RelaxedNext the choice that New gives the next game.
+    bool Relaxed = false;
+    bool RelaxedNext = false;
+
+    // A game is on: from New or a load until the game is lost.
+    bool Running() const { return FRunning; }
     // Holds the turn clock and the animations where they are (each timer keeps
     // its remaining count); while paused, Next, Undo and the player's move are
     // refused.
@@ -189,6 +251,16 @@ public:
     // every other command and the player's move stay available.
     void Next();
     void Undo();
+
+    // The player's move, as TMoves makes it once its rules allow it. PickUp
+    // takes the Undo copy and selects the cell (the only one selected);
+    // Drop moves the selected cube into the empty cell to, clears the
+    // selection and uses up the turn's move; ClearSelection puts the cube back.
+    void PickUp(const TCellRef &cell);
+    void Drop(const TCellRef &to);
+    void ClearSelection();
+    // The picked-up cell, if any.
+    std::optional<TCellRef> Selected() const;
 
     // The pick-up's copy for Undo: every Selected flag cleared, then the whole
     // board copied. A removal or a fall during a Next's waits makes a copy
@@ -202,7 +274,8 @@ public:
     void ScrollTimerTimer();
     void DeleteTimerTimer();
 
-    // After a load: level from turns, fresh turn clock, board and labels shown.
+    // After a load: level from turns, fresh turn clock, board and labels
+    // shown, and a clean turn as after New.
     void StartLoadedGame();
 
     // The host is going away: stops the timers and drops any waiting Next
@@ -210,6 +283,15 @@ public:
     void Shutdown();
 
     TGameHost &Host() { return FHost; }
+
+    // Told of every tick, move and command that acts, and of a game's start,
+    // opening and end (game/unObserver.h); none when null.
+    TGameObserver *Observer = nullptr;
+    void Report(const TGameEvent &event) const
+    {
+        if (Observer)
+            Observer->GameEvent(event);
+    }
 
 private:
     // Where a waiting Next goes on: the steps of the rules' Next between two waits.
@@ -224,6 +306,8 @@ private:
         bool Scored = false;         // the first waves removed something: no drop
         bool ByTurnClock = false;    // begun by the 10th tick: refill the gauge at the end
     };
+    // New's part of a numbered game: number, draws, mode and hint flag.
+    void StartNumbered(std::uint32_t number);
     void BeginNext(bool byTurnClock);
     // Runs the innermost waiting Next as far as it can go; a Next begun during
     // another's wait runs to its end first, then the outer one goes on, as if
@@ -235,6 +319,9 @@ private:
     // Marks, scores and starts removing the lines on the board; false if none.
     bool StartRemovalWave();
     void GameOver();
+    // New's and a load's share: the turn before them is forgotten; each of
+    // them disables Undo in its own place.
+    void CleanTurn();
     // The turn cycle changed the board during a Next's waits.
     void BoardChangedByTurn();
 
@@ -242,10 +329,13 @@ private:
     // Timer handlers hold only a weak link to this: the game may go before or
     // after the host whose timers call it. The destructor never touches the host.
     std::shared_ptr<void> FLife = std::make_shared<int>(0);
-    std::mt19937 FRng;
+    TRandom FRng;
+    TRandom FNumbers; // the numbers New() picks
+    std::uint32_t FNumber = 0;
     int FProgress = 100;
     bool FShutDown = false;
     bool FPaused = false;
+    bool FRunning = false;
     bool FUndoValid = true;
     bool FRemovalWhite = false;
     std::vector<TTurnEnd> FTurnEnds; // waiting Nexts, innermost last

@@ -124,21 +124,20 @@ void TMoves::Press(std::optional<TCellRef> picked)
         FView.ShowMessage(1);
         return;
     }
-    std::optional<TCellRef> selected;
-    for (int x = 1; x <= BoardSize; ++x)
-        for (int y = 1; y <= BoardSize; ++y)
-            for (int z = 1; z <= BoardSize; ++z)
-                if (FGame.Board(x, y, z).Selected)
-                    selected = TCellRef{x, y, z};
-    if (selected)
-        Drop(*selected);
-    else if (PickedCube)
+    if (FGame.Selected()) {
+        Drop();
+    } else if (PickedCube) {
         PickUp(*PickedCube);
-    else
+    } else {
+        // Only a running blink makes this press change anything.
+        const bool blinking = FFlash.Enabled();
         ClearSelection();
+        if (blinking)
+            FGame.Report({TGameEventKind::Clear});
+    }
 }
 
-void TMoves::Drop(const TCellRef &s)
+void TMoves::Drop()
 {
     if (Arrow == TArrowState::Full || !TargetValid())
         return;
@@ -149,37 +148,40 @@ void TMoves::Drop(const TCellRef &s)
             lowest = y;
     if (lowest == 0)
         return;
-    TCell &from = FGame.Board(s.X, s.Y, s.Z);
-    TCell &to = FGame.Board(tx, lowest, tz);
-    from.Occupied = false;
-    to.Occupied = true;
-    to.Color = from.Color;
-    ClearSelection();
-    FGame.MoveDone = true;
+    FFlash.Stop();
+    FGame.Drop({tx, lowest, tz});
+    ShowSelectionCleared();
+    FGame.Report({TGameEventKind::Drop, static_cast<std::uint8_t>(tx), 0, static_cast<std::uint8_t>(tz)});
 }
 
 void TMoves::PickUp(const TCellRef &g)
 {
-    if (!TBoard::Inside(g.X, g.Y, g.Z))
+    // The window offers only cubes; an empty cell would turn into one at the drop.
+    if (!TBoard::Inside(g.X, g.Y, g.Z) || !FGame.Board(g.X, g.Y, g.Z).Occupied)
         return;
     if (IsCovered(FGame.Board, g)) {
         FView.ShowMessage(2);
         return;
     }
-    FGame.TakeUndoCopy();
-    FGame.Board(g.X, g.Y, g.Z).Selected = true;
+    FGame.PickUp(g);
     ArrowVisible = true;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
     FGame.Host().EnableUndo(true);
     FFlash.Start();
+    FGame.Report({TGameEventKind::Pick, static_cast<std::uint8_t>(g.X), static_cast<std::uint8_t>(g.Y),
+                  static_cast<std::uint8_t>(g.Z)});
 }
 
 void TMoves::ClearSelection()
 {
     FFlash.Stop();
-    for (TCell &c : FGame.Board.Cells)
-        c.Selected = false;
+    FGame.ClearSelection();
+    ShowSelectionCleared();
+}
+
+void TMoves::ShowSelectionCleared()
+{
     ArrowVisible = false;
     FView.ArrowChanged();
     FGame.Host().ShowBoard();
@@ -200,12 +202,13 @@ void TMoves::PressAtTarget()
 
 void TMoves::FlashTimerTimer()
 {
-    FGame.FlashPhase = !FGame.FlashPhase;
+    FGame.Report({TGameEventKind::BlinkTick});
+    FlashPhase = !FlashPhase;
     for (int x = 1; x <= BoardSize; ++x)
         for (int y = 1; y <= BoardSize; ++y)
             for (int z = 1; z <= BoardSize; ++z)
                 if (FGame.Board(x, y, z).Selected)
-                    FView.SetCubeVisible({x, y, z}, FGame.FlashPhase);
+                    FView.SetCubeVisible({x, y, z}, FlashPhase);
 }
 
 void TMoves::HideTargetArrow()

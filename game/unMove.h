@@ -18,11 +18,6 @@
 
 namespace game {
 
-struct TCellRef {
-    int X = 0, Y = 0, Z = 0;
-    friend bool operator==(const TCellRef &, const TCellRef &) = default;
-};
-
 // The side of the box from which the camera looks, by its yaw in degrees
 // (0 on the +z side, growing towards +x; up to 20 beyond +-180 before the
 // wrap). None at the exact corners +-45 and +-135, where the target does not
@@ -73,6 +68,9 @@ public:
     // the arrow stands at cell height ArrowLayer + 2, its tip just above that cube.
     int ArrowLayer = 0;
     std::optional<TCellRef> PickedCube;
+    // The blink of the picked cube: shown while on. The moves' own, apart from
+    // the removal's flash, which the game keeps.
+    bool FlashPhase = false;
 
     // Steps the target by right / away (each -1, 0 or +1) as seen from side:
     // right stays right on the screen and away goes away from the camera. The
@@ -94,9 +92,12 @@ public:
 private:
     void Recolour();
     void PlaceArrow();
-    void Drop(const TCellRef &selected);
+    // The picked cube into the lowest free cell of the target column.
+    void Drop();
     void PickUp(const TCellRef &cell);
     void ClearSelection();
+    // After the selection went: the arrow hidden, the board shown again.
+    void ShowSelectionCleared();
 
     TGame &FGame;
     TMoveView &FView;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 namespace game {
@@ -104,18 +105,55 @@ TSimHost::TSimHost()
 {
 }
 
-void TSimHost::Log(const char *op)
+const char *HostEventName(THostEvent event)
+{
+    switch (event) {
+    case THostEvent::ShowBoard:
+        return "ShowBoard";
+    case THostEvent::ShowDeleteFlash:
+        return "ShowDeleteFlash";
+    case THostEvent::HideTargetArrow:
+        return "HideTargetArrow";
+    case THostEvent::ShowScore:
+        return "ShowScore";
+    case THostEvent::ShowLevel:
+        return "ShowLevel";
+    case THostEvent::ShowProgress:
+        return "ShowProgress";
+    case THostEvent::EnableNext:
+        return "EnableNext";
+    case THostEvent::DisableNext:
+        return "DisableNext";
+    case THostEvent::EnableUndo:
+        return "EnableUndo";
+    case THostEvent::DisableUndo:
+        return "DisableUndo";
+    case THostEvent::ResetView:
+        return "ResetView";
+    case THostEvent::ShowNextDrop:
+        return "ShowNextDrop";
+    case THostEvent::FinishGame:
+        return "FinishGame";
+    case THostEvent::Step:
+        return "Step";
+    }
+    return "?";
+}
+
+std::ostream &operator<<(std::ostream &out, THostEvent event) { return out << HostEventName(event); }
+
+void TSimHost::Log(THostEvent event)
 {
     if (Recording)
-        Records.push_back({Clock.Now(), op});
+        Records.push_back({Clock.Now(), event});
     if (OnEvent)
-        OnEvent(op);
+        OnEvent(event);
 }
 
 void TSimHost::FinishGame()
 {
     ++FinishedGames;
-    Log("FinishGame");
+    Log(THostEvent::FinishGame);
     if (OnFinishGame)
         OnFinishGame();
 }
@@ -126,15 +164,15 @@ void TSimHost::RunWhile(const std::function<bool()> &condition)
         if (!Clock.Step())
             throw std::logic_error("waiting for a timer that never ticks");
         if (OnEvent)
-            OnEvent("Step");
+            OnEvent(THostEvent::Step);
     }
 }
 
-std::vector<std::int64_t> TSimHost::TimesOf(const std::string &op) const
+std::vector<std::int64_t> TSimHost::TimesOf(THostEvent event) const
 {
     std::vector<std::int64_t> times;
     for (const TRecord &r : Records)
-        if (r.op == op)
+        if (r.event == event)
             times.push_back(r.time);
     return times;
 }

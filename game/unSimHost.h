@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,28 @@
 namespace game {
 
 class TSimTimer;
+
+// What a host is told: one event per operation of TGameHost (the switches of
+// Next and Undo one each way), and the clock's steps while RunWhile waits.
+enum class THostEvent {
+    ShowBoard,
+    ShowDeleteFlash,
+    HideTargetArrow,
+    ShowScore,
+    ShowLevel,
+    ShowProgress,
+    EnableNext,
+    DisableNext,
+    EnableUndo,
+    DisableUndo,
+    ResetView,
+    ShowNextDrop,
+    FinishGame,
+    Step,
+};
+const char *HostEventName(THostEvent event);
+// Test failures and the soak player's reports name the event.
+std::ostream &operator<<(std::ostream &out, THostEvent event);
 
 class TSimClock {
 public:
@@ -80,18 +103,27 @@ public:
 
     struct TRecord {
         std::int64_t time;
-        std::string op;
+        THostEvent event;
     };
 
-    void ShowBoard() override { Log("ShowBoard"); }
-    void ShowDeleteFlash() override { Log("ShowDeleteFlash"); }
-    void HideTargetArrow() override { Log("HideTargetArrow"); }
-    void ShowScore() override { Log("ShowScore"); }
-    void ShowLevel() override { Log("ShowLevel"); }
-    void ShowProgress() override { Log("ShowProgress"); }
-    void EnableNext(bool on) override { NextEnabled = on; Log(on ? "EnableNext(1)" : "EnableNext(0)"); }
-    void EnableUndo(bool on) override { UndoEnabled = on; Log(on ? "EnableUndo(1)" : "EnableUndo(0)"); }
-    void ResetView() override { Log("ResetView"); }
+    void ShowBoard() override { Log(THostEvent::ShowBoard); }
+    void ShowDeleteFlash() override { Log(THostEvent::ShowDeleteFlash); }
+    void HideTargetArrow() override { Log(THostEvent::HideTargetArrow); }
+    void ShowScore() override { Log(THostEvent::ShowScore); }
+    void ShowLevel() override { Log(THostEvent::ShowLevel); }
+    void ShowProgress() override { Log(THostEvent::ShowProgress); }
+    void EnableNext(bool on) override
+    {
+        NextEnabled = on;
+        Log(on ? THostEvent::EnableNext : THostEvent::DisableNext);
+    }
+    void EnableUndo(bool on) override
+    {
+        UndoEnabled = on;
+        Log(on ? THostEvent::EnableUndo : THostEvent::DisableUndo);
+    }
+    void ResetView() override { Log(THostEvent::ResetView); }
+    void ShowNextDrop() override { Log(THostEvent::ShowNextDrop); }
     void FinishGame() override;
 
     TTimer &GameTimer() override { return FGameTimer; }
@@ -107,7 +139,7 @@ public:
     // Scripted game-over hand-off (for example a name entry); runs inside FinishGame.
     std::function<void()> OnFinishGame;
     // Called after every operation and every clock step; used by invariant checkers.
-    std::function<void(const std::string &op)> OnEvent;
+    std::function<void(THostEvent event)> OnEvent;
 
     // Steps the clock as long as the condition holds (for example while a Next
     // waits for its animations). Throws std::logic_error when the condition
@@ -115,11 +147,11 @@ public:
     // timer of period 0: such a wait would never end.
     void RunWhile(const std::function<bool()> &condition);
 
-    // Times of the records whose op equals op.
-    std::vector<std::int64_t> TimesOf(const std::string &op) const;
+    // Times of the records of event.
+    std::vector<std::int64_t> TimesOf(THostEvent event) const;
 
 private:
-    void Log(const char *op);
+    void Log(THostEvent event);
 
     TSimTimer FGameTimer;
     TSimTimer FScrollTimer;

@@ -6,8 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
-#include <optional>
+#include <algorithm>
 #include <unordered_set>
 
 namespace kv {
@@ -17,60 +16,6 @@ namespace {
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::string FoldedName(const std::string &name)
-{
-    std::string folded = name;
-    for (char &c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return folded;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The whole text as a signed 32-bit number, or nothing.
-std::optional<int32_t> ParseNumber(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    int base = 10;
-    bool negative = false;
-    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
-        base = 16;
-        i += 2;
-    } else if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const int64_t limit = negative ? int64_t(std::numeric_limits<int32_t>::max()) + 1
-                                   : std::numeric_limits<int32_t>::max();
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = HexDigit(text[i]);
-        if (digit < 0 || digit >= base)
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
-            return std::nullopt;
-    }
-    return int32_t(negative ? -value : value);
 }
 
 } // namespace
@@ -216,7 +161,7 @@ void TkvIniFile::RemoveDuplicateSections()
     std::vector<TSectionList::Section> kept;
     kept.reserve(Sections_.Items.size());
     for (auto &section : Sections_.Items)
-        if (seen.insert(FoldedName(section.Name)).second)
+        if (seen.insert(FoldAscii(section.Name)).second)
             kept.push_back(std::move(section));
     Sections_.Items = std::move(kept);
     Sections_.LastFound = 0;
@@ -276,10 +221,10 @@ void TkvIniFile::WriteText(const std::string &section, const std::string &name,
 
 int32_t TkvIniFile::ReadNumber(const std::string &section, const std::string &name, int32_t def)
 {
-    std::string text = ReadText(section, name, std::string());
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.replace(0, 2, "$");
-    return ParseNumber(text).value_or(def);
+    // Spaces may stand before the number (a quoted "  42", say), never after it.
+    const std::string text = ReadText(section, name, std::string());
+    const std::string_view number = std::string_view(text).substr(std::min(text.find_first_not_of(' '), text.size()));
+    return ParseInt32(number, THexNumber::NonNegative).value_or(def);
 }
 
 void TkvIniFile::WriteNumber(const std::string &section, const std::string &name, int32_t value)

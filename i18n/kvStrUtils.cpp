@@ -1,13 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "i18n/kvStrUtils.h"
 
+#include <limits>
+
 namespace kv {
 
 namespace {
-char FoldAscii(char c)
+
+char FoldChar(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
+
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// digits, all of them below base, as a number up to limit (at most 2^32).
+std::optional<std::uint64_t> Digits(std::string_view digits, int base, std::uint64_t limit)
+{
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const int digit = DigitValue(c);
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * std::uint64_t(base) + std::uint64_t(digit);
+        if (value > limit)
+            return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 bool SameText(std::string_view a, std::string_view b)
@@ -15,9 +47,42 @@ bool SameText(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (FoldChar(a[i]) != FoldChar(b[i]))
             return false;
     return true;
+}
+
+std::string FoldAscii(std::string_view text)
+{
+    std::string folded(text);
+    for (char &c : folded)
+        c = FoldChar(c);
+    return folded;
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text, THexNumber hex)
+{
+    constexpr std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
+    const size_t hexPrefix = text.starts_with("0x") || text.starts_with("0X")                              ? 2
+                             : !text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X') ? 1
+                                                                                                      : 0;
+    if (hexPrefix > 0) {
+        const std::string_view digits = text.substr(hexPrefix);
+        const bool pattern = hex == THexNumber::BitPattern;
+        if (pattern && digits.size() > 8)
+            return std::nullopt;
+        const auto value = Digits(digits, 16, pattern ? std::numeric_limits<std::uint32_t>::max() : largest);
+        if (!value)
+            return std::nullopt;
+        return std::int32_t(std::uint32_t(*value)); // the bit pattern: FFFFFFFF is -1
+    }
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    const auto value = Digits(text, 10, negative ? largest + 1 : largest);
+    if (!value)
+        return std::nullopt;
+    return negative ? std::int32_t(-std::int64_t(*value)) : std::int32_t(*value);
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Byte-string helpers shared by the INI reader and the translator.
+// Byte-string helpers shared by the INI reader, the translator and the
+// profile files of storage/ (standard C++ only, so storage needs no Qt for them).
 // Text is kept byte for byte (std::string); name comparisons fold ASCII
 // letters only, which is all the language files and settings need.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,22 @@ namespace kv {
 
 // Case-insensitive equality of two names (ASCII folding).
 bool SameText(std::string_view a, std::string_view b);
+
+// The text with its ASCII capitals in lower case; every other byte, UTF-8
+// included, as it is.
+std::string FoldAscii(std::string_view text);
+
+// How a hexadecimal number maps to a signed 32-bit value; the two kinds of INI
+// file have always read them differently, and both keep their rule.
+enum class THexNumber {
+    NonNegative, // any count of digits, at most 7FFFFFFF (language files)
+    BitPattern,  // 1 to 8 digits, the 32-bit pattern: FFFFFFFF is -1 (profile files)
+};
+
+// The whole text as a signed 32-bit number, or nothing: decimal with an
+// optional sign (leading zeros stay decimal), or hexadecimal without a sign
+// after "$", "x", "X", "0x" or "0X". Blanks or any other byte fail.
+std::optional<std::int32_t> ParseInt32(std::string_view text, THexNumber hex);
 
 // Every occurrence of pattern replaced, scanning left to right; a replacement
 // is never scanned again. An empty pattern leaves the text unchanged.

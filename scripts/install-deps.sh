@@ -13,6 +13,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   # Qt's own translations of its standard dialogs (file dialogs, message boxes)
   qt6-translations-l10n
+  # sound effects: Qt Multimedia, which plays through a PulseAudio server (or
+  # PipeWire's); the sound tests run a PulseAudio server of their own and
+  # record it with its tools (pactl, parec)
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
   # OpenGL (Mesa software rendering) and a virtual X server for window tests
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks

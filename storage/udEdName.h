@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The name dialog shown when a game ends. Its text is never cleared, so the
-// next game of the run offers the name entered last.
+// next game offers the name entered last (the program keeps it across runs
+// too), selected, so that typing replaces it.
 #pragma once
 
 #include <QDialog>
@@ -39,4 +40,9 @@ private:
     // keeping btOK from being the default button, lets the key finish in the
     // field before the dialog goes.
     void edNameKeyUp(int key);
+    // Return or Enter went down in edName since the dialog opened. Only such a
+    // key answers the dialog on its release: the Return that ended the game,
+    // still held when the dialog opened, and its auto-repeat would otherwise
+    // accept a name the player never typed.
+    bool FEnterDown = false;
 };

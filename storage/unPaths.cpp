@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace storage {
 
 namespace {
@@ -27,11 +30,30 @@ QString DataFolder(const QString &exeFolder, const QString &installedDataFolder,
     return beside;
 }
 
+// The home folder from the password database, for a program started without
+// HOME (by a service, say), where Qt would take "/" and put the settings into
+// /.config. Empty when there is none of the user's own.
+QString PasswordHome()
+{
+    const passwd *user = ::getpwuid(::getuid());
+    const QString home = user && user->pw_dir ? QDir::cleanPath(QString::fromLocal8Bit(user->pw_dir)) : QString();
+    return QDir::isAbsolutePath(home) && home != QStringLiteral("/") ? home : QString();
+}
+
 } // namespace
 
 TUserFolders TUserFolders::Standard()
 {
     TUserFolders f;
+    if (qEnvironmentVariableIsEmpty("HOME")) {
+        const QString home = PasswordHome();
+        const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString config = QDir::isAbsolutePath(xdg) ? xdg : home.isEmpty() ? QString() : home + "/.config";
+        f.Config = config.isEmpty() ? QString() : QDir(config).filePath(QStringLiteral("trilliqube"));
+        const QString documents = QDir(home).filePath(QStringLiteral("Documents"));
+        f.Documents = !home.isEmpty() && QFileInfo(documents).isDir() ? documents : home;
+        return f;
+    }
     // The lower-case folder name is the one Linux users expect under ~/.config,
     // whatever the application's display name.
     f.Config = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -54,7 +76,9 @@ TAppPaths ResolveAppPaths(const QString &exeFolder, const QString &installedData
     TAppPaths p;
     const QString beside = QDir(exeFolder).filePath(SettingsName);
     p.Portable = exeFolderWritable && QFileInfo(beside).isFile();
-    p.SettingsFile = p.Portable ? beside : QDir(user.Config).filePath(SettingsName);
+    // No configuration folder (no home folder at all): no settings file, rather
+    // than one in the working folder.
+    p.SettingsFile = p.Portable ? beside : user.Config.isEmpty() ? QString() : QDir(user.Config).filePath(SettingsName);
     p.DialogFolder = p.Portable ? exeFolder : user.Documents;
     p.LanguageFolder = DataFolder(exeFolder, installedDataFolder, LanguageName);
     p.HelpFolder = DataFolder(exeFolder, installedDataFolder, HelpName);

@@ -24,12 +24,15 @@ struct TUserFolders {
 
     // From QStandardPaths: the generic configuration folder plus "trilliqube";
     // the documents folder, or the home folder while that does not exist.
+    // Without HOME (unset or empty) the home folder is the password
+    // database's; a user without one of their own ("/" or none) has no
+    // configuration folder (empty) and the documents folder is empty too.
     static TUserFolders Standard();
 };
 
 struct TAppPaths {
     bool Portable = false;
-    QString SettingsFile;   // full path of settings.ini
+    QString SettingsFile;   // full path of settings.ini; empty when there is no folder for it
     QString LanguageFolder; // the folder of the *.lng files
     QString HelpFolder;     // the folder of the help pages
     QString DialogFolder;   // where the Open and Save dialogs start

@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unProfile.h"
 
+#include "i18n/kvStrUtils.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
-#include <sstream>
+#include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace storage {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,11 +41,7 @@ std::string_view Trim(std::string_view s)
 // Names compare without regard to ASCII case; other bytes compare as they are.
 std::string Fold(std::string_view name)
 {
-    std::string folded(name);
-    for (char &c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return kv::FoldAscii(name);
 }
 
 enum class TKind { Other, Section, Key };
@@ -68,6 +67,35 @@ TKind Classify(std::string_view s, bool first, std::string &name)
     return name.empty() ? TKind::Other : TKind::Key;
 }
 
+// An open descriptor, closed with its owner.
+class TFd {
+public:
+    explicit TFd(int fd = -1) : FFd(fd) {}
+    ~TFd() { Reset(); }
+    TFd(TFd &&other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
+    TFd &operator=(TFd &&other) noexcept
+    {
+        if (this != &other)
+            Reset(std::exchange(other.FFd, -1));
+        return *this;
+    }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    int Release() { return std::exchange(FFd, -1); }
+    void Reset(int fd = -1)
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = fd;
+    }
+
+private:
+    int FFd;
+};
+
 bool WriteAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -81,86 +109,196 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-void SyncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Temporary files of a commit are the target's name, ".tmp" and 1 to 6 digits.
-constexpr std::string_view TempInfix = ".tmp";
-
-bool IsTemporaryOf(const std::string &name, const std::string &target)
-{
-    if (!name.starts_with(target) || name.compare(target.size(), TempInfix.size(), TempInfix) != 0)
-        return false;
-    const std::string_view digits = std::string_view(name).substr(target.size() + TempInfix.size());
-    return !digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 bool SameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the temporaries that a writer killed between writing and renaming
-// left beside target. A live writer holds a lock on its temporary until the
-// rename, so only those of dead writers can be locked here and are removed.
-void RemoveStaleTemporaries(const fs::path &target)
+// The file a name in a folder stands for, without following a link.
+bool StatAt(int folder, const std::string &name, struct stat &st)
 {
-    const std::string own = target.filename().string();
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec)) {
-        const fs::path &path = it->path();
-        if (!IsTemporaryOf(path.filename().string(), own))
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Some network file systems have no locks (flock fails with ENOLCK); files
+// there are written without them rather than not at all.
+enum class TLock { Held, NotSupported, Failed };
+
+TLock Lock(int fd, int operation)
+{
+    for (;;) {
+        if (::flock(fd, operation) == 0)
+            return TLock::Held;
+        if (errno == EINTR)
             continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
-            && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named))
-            ::unlink(path.c_str());
-        ::close(fd);
+        return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP ? TLock::NotSupported : TLock::Failed;
     }
 }
 
-// Makes a fresh temporary beside target and locks it (see
-// RemoveStaleTemporaries); -1 when none can be made.
-int CreateTemporary(const fs::path &target, fs::path &temp)
+// Where a path leads: the folder that holds the file, open, and the file's
+// name in it (the file itself may not exist). Every link on the way is
+// followed by the rule the kernel applies with fs.protected_symlinks on,
+// whatever this machine's setting: in a folder that anyone may write and only
+// owners may clean (sticky, like /tmp), only a link of the player's own or of
+// the folder's owner. Anyone else's could lead a save onto any file of the
+// player's. Returns 0 or the errno value of what stopped the walk.
+struct TPlace {
+    TFd folder;
+    std::string name;
+};
+
+constexpr int MaxLinks = 40; // the kernel's own limit on one path
+
+int Resolve(const std::string &path, TPlace &place)
+{
+    if (path.empty())
+        return ENOENT;
+    // A name that ends in "/" is a folder's.
+    if (path.back() == '/')
+        return EISDIR;
+    std::deque<std::string> parts;
+    const auto push = [&parts](std::string_view text) {
+        std::deque<std::string> found;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('/', at), text.size());
+            if (end > at)
+                found.emplace_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        parts.insert(parts.begin(), found.begin(), found.end());
+    };
+    push(path);
+    place.folder.Reset(::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!place.folder.Valid())
+        return errno;
+    int links = 0;
+    while (!parts.empty()) {
+        std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (last && (part == "." || part == ".."))
+            return EISDIR;
+        struct stat st {};
+        if (!StatAt(place.folder.Get(), part, st)) {
+            if (errno != ENOENT || !last)
+                return errno;
+            place.name = std::move(part); // not there yet
+            return 0;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > MaxLinks)
+                return ELOOP;
+            struct stat folder {};
+            if (::fstat(place.folder.Get(), &folder) != 0)
+                return errno;
+            const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+            if (shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+                return EACCES;
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(place.folder.Get(), part.c_str(), target.data(), target.size());
+            if (n < 0)
+                return errno;
+            if (static_cast<std::size_t>(n) >= target.size())
+                return ENAMETOOLONG;
+            target.resize(static_cast<std::size_t>(n));
+            if (target.empty())
+                return ENOENT;
+            if (last && target.back() == '/')
+                return EISDIR;
+            if (target.front() == '/') {
+                place.folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!place.folder.Valid())
+                    return errno;
+            }
+            push(target);
+            if (parts.empty()) // the link leads to "/"
+                return EISDIR;
+            continue;
+        }
+        if (last) {
+            place.name = std::move(part);
+            return 0;
+        }
+        TFd next(::openat(place.folder.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.Valid())
+            return errno;
+        place.folder = std::move(next);
+    }
+    return EISDIR;
+}
+
+void SyncFolder(int folder)
+{
+    const TFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid())
+        ::fsync(fd.Get());
+}
+
+// Temporary files of a commit are the target's name, ".tmp" and six digits.
+constexpr std::string_view TempInfix = ".tmp";
+constexpr std::size_t TempDigits = 6;
+
+bool IsTemporaryOf(std::string_view name, const std::string &target)
+{
+    if (!name.starts_with(target) || name.substr(target.size(), TempInfix.size()) != TempInfix)
+        return false;
+    const std::string_view digits = name.substr(target.size() + TempInfix.size());
+    return digits.size() == TempDigits && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the temporaries that a writer killed between writing and renaming
+// left beside target. Only the player's own: in a folder others may write,
+// a file of that name may be anyone's. A live writer holds a lock on its
+// temporary until the rename, so only those of dead writers can be locked
+// here and are removed; where there are no locks, none are.
+void RemoveStaleTemporaries(int folder, const std::string &target)
+{
+    TFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *entries = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
+    if (!entries)
+        return;
+    listing.Release(); // the listing owns it now
+    while (const dirent *entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(name, target))
+            continue;
+        const TFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {}, named {};
+        if (fd.Valid() && ::fstat(fd.Get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && StatAt(folder, name, named) && SameFile(held, named))
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::closedir(entries);
+}
+
+// Makes a fresh temporary beside target with the given mode and locks it
+// (see RemoveStaleTemporaries); an invalid descriptor when none can be made.
+TFd CreateTemporary(int folder, const std::string &target, mode_t mode, std::string &temp)
 {
     std::random_device seed;
     std::mt19937 rng(seed());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = target;
-        temp += std::string(TempInfix) + std::to_string(rng() % 1000000);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        const std::string number = std::to_string(1000000 + rng() % 1000000).substr(1);
+        temp = target + std::string(TempInfix) + number;
+        TFd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd.Valid()) {
             if (errno == EEXIST)
                 continue;
-            return -1;
+            return TFd();
         }
-        // Another commit may have taken it for stale in the moment before the lock.
+        const TLock lock = Lock(fd.Get(), LOCK_EX);
+        // Another commit may have taken it for stale in the moment before the
+        // lock: the name is then no longer this file's, nor to be removed.
         struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(temp.c_str(), &named) == 0
-            && SameFile(held, named))
-            return fd;
-        ::close(fd);
+        if (::fstat(fd.Get(), &held) != 0 || !StatAt(folder, temp, named) || !SameFile(held, named))
+            continue;
+        if (lock == TLock::Failed) {
+            ::unlinkat(folder, temp.c_str(), 0);
+            return TFd();
+        }
+        return fd;
     }
-    return -1;
-}
-
-// The whole of text as a number in base, or false.
-template <typename T>
-bool WholeNumber(std::string_view text, int base, T &value)
-{
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    return error == std::errc() && stop == end;
+    return TFd();
 }
 
 } // namespace
@@ -183,60 +321,72 @@ std::string LargerThan(std::size_t bytes)
 
 bool ParseProfileInteger(std::string_view s, int &value)
 {
-    if (s.empty())
-        return false;
-    const std::size_t hexPrefix = s[0] == '$' || s[0] == 'x' || s[0] == 'X'                 ? 1
-                                  : s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? 2
-                                                                                                 : 0;
-    if (hexPrefix > 0) {
-        const std::string_view hex = s.substr(hexPrefix);
-        std::uint32_t bits = 0; // unsigned: no sign is taken
-        if (hex.size() > 8 || !WholeNumber(hex, 16, bits))
-            return false;
-        value = static_cast<int>(bits); // the bit pattern: $FFFFFFFF is -1
-        return true;
-    }
-    const std::string_view digits = s[0] == '+' || s[0] == '-' ? s.substr(1) : s;
-    if (digits.empty() || digits[0] < '0' || digits[0] > '9')
-        return false;
-    int parsed = 0;
-    if (!WholeNumber(s[0] == '-' ? s : digits, 10, parsed))
-        return false;
-    value = parsed;
-    return true;
+    const std::optional<std::int32_t> parsed = kv::ParseInt32(s, kv::THexNumber::BitPattern);
+    if (parsed)
+        value = *parsed;
+    return parsed.has_value();
 }
 
 TProfileFile::TProfileFile(std::string path, std::size_t maxSize) : FPath(std::move(path)), FSections(1), FMaxSize(maxSize)
 {
-    std::error_code ec;
-    if (!fs::exists(FPath, ec))
+    // What is there but cannot be read must not be replaced by a commit of
+    // what little this profile knows.
+    const auto refuse = [this](const std::string &reason) {
+        FUnreadable = true;
+        FReadError = reason;
+    };
+    const auto missing = [](int error) { return error == ENOENT || error == ENOTDIR; };
+    TPlace place;
+    if (const int error = Resolve(FPath, place)) {
+        if (!missing(error))
+            refuse(std::generic_category().message(error));
         return;
-    // Only a regular file is read: a pipe would block the game forever. What is
-    // there but cannot be read must not be replaced by a commit of what little
-    // this profile knows.
-    FUnreadable = true;
-    if (!fs::is_regular_file(FPath, ec))
+    }
+    struct stat st {};
+    if (!StatAt(place.folder.Get(), place.name, st)) {
+        if (!missing(errno))
+            refuse(std::generic_category().message(errno));
         return;
-    if (fs::file_size(FPath, ec) > maxSize && !ec) {
+    }
+    // Only a regular file is opened: a pipe would block the game forever, and
+    // opening a device may do anything.
+    const std::string notAFile = "not a regular file";
+    if (!S_ISREG(st.st_mode)) {
+        refuse(notAFile);
+        return;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxSize) {
         FTooLarge = true;
         return;
     }
-    std::ifstream in(FPath, std::ios::binary);
-    if (!in)
+    const TFd fd(::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) {
+        refuse(std::generic_category().message(errno));
         return;
+    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) { // replaced in the meantime
+        refuse(notAFile);
+        return;
+    }
     // Read in pieces up to the limit: the file may have grown since its size was taken.
     std::string content;
     char piece[64 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        content.append(piece, static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            refuse(std::generic_category().message(errno));
+            return;
+        }
+        if (n == 0)
+            break;
+        content.append(piece, static_cast<std::size_t>(n));
         if (content.size() > maxSize) {
             FTooLarge = true;
             return;
         }
     }
-    if (in.bad())
-        return;
-    FUnreadable = false;
     Parse(content);
 }
 
@@ -400,52 +550,105 @@ void TProfileFile::Commit()
         throw TProfileWriteError(FPath, LargerThan(FMaxSize));
     if (FUnreadable)
         throw TProfileWriteError(FPath);
-    std::error_code ec;
-    fs::path target(FPath);
-    // Replace the file a link points to, not the link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
+    CommitText(FPath, Text());
+    FModified = false;
+}
+
+void CommitText(const std::string &path, std::string_view text)
+{
+    // The file a link leads to is replaced, not the link; a link the rule
+    // does not follow, or a loop of links, is an error.
+    TPlace place;
+    if (Resolve(path, place) != 0)
+        throw TProfileWriteError(path);
+    const int folder = place.folder.Get();
+    const std::string &name = place.name;
 
     // The rename below asks only for the folder's permission, so the file's
-    // own is checked here: a file the player may not write stays as it is.
+    // own is checked by opening it for writing: a file the player may not
+    // write stays as it is. Held open, it is the file whose owner and mode
+    // are kept, and the one the rename must still replace.
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw TProfileWriteError(FPath);
+    const bool exists = StatAt(folder, name, old);
+    if (!exists && errno != ENOENT)
+        throw TProfileWriteError(path);
+    TFd current;
+    if (exists) {
+        if (!S_ISREG(old.st_mode))
+            throw TProfileWriteError(path);
+        current.Reset(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {};
+        if (!current.Valid() || ::fstat(current.Get(), &held) != 0 || !S_ISREG(held.st_mode) || !SameFile(held, old))
+            throw TProfileWriteError(path);
+        old = held;
+    }
 
-    RemoveStaleTemporaries(target);
+    RemoveStaleTemporaries(folder, name);
     // A fresh name beside the target, so the rename stays on one file system.
-    fs::path temp;
-    const int fd = CreateTemporary(target, temp);
-    if (fd < 0)
-        throw TProfileWriteError(FPath);
+    // Only the owner may read it until it has the file's own mode: a file
+    // kept from others is never readable through its temporary.
+    std::string temp;
+    const TFd fd = CreateTemporary(folder, name, exists ? 0600 : 0666, temp);
+    if (!fd.Valid())
+        throw TProfileWriteError(path);
 
-    bool ok = WriteAll(fd, Text());
-    if (ok && exists) {
+    bool ok = true;
+    if (exists) {
         // Owner and group stay where the process may set them (root may, a
         // user only to a group of their own); the mode after them, since a
-        // change of owner clears the set-id bits.
-        const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        // change of owner clears the set-id bits. All before the text goes in.
+        const bool kept = ::fchown(fd.Get(), old.st_uid, old.st_gid) == 0
+                          || ::fchown(fd.Get(), static_cast<uid_t>(-1), old.st_gid) == 0;
         static_cast<void>(kept); // otherwise the file is the writer's, as any new file
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
     }
+    ok = ok && WriteAll(fd.Get(), text);
     // On the disk before the rename: after a power cut the name then holds
     // either the old text or the new one, never an empty file.
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::fsync(fd.Get()) == 0;
+    // Only the file checked above is replaced: the name must still stand for it.
+    struct stat now {};
+    ok = ok && (!exists || (StatAt(folder, name, now) && SameFile(now, old)));
     // Renamed while still open, so the lock guards the temporary to the end.
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    ::close(fd);
-    if (!ok)
-        throw TProfileWriteError(FPath);
-    FModified = false;
+    ok = ok && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+    if (!ok) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        throw TProfileWriteError(path);
+    }
     // And the rename itself: it lives in the folder. The new text is in place
     // whatever this says, so a failure here is not reported.
-    SyncFolder(target.parent_path());
+    SyncFolder(folder);
+}
+
+TProfileLock::TProfileLock(const std::string &path)
+{
+    // A commit puts a new file in the old one's place: a lock that was waited
+    // for on the old file guards nothing, so it is taken again on the new one.
+    for (;;) {
+        TPlace place;
+        if (Resolve(path, place) != 0)
+            return;
+        // Only a regular file is opened (a device might act on it), and made
+        // if missing, so that two first writers take turns too.
+        struct stat held {}, named {};
+        if (StatAt(place.folder.Get(), place.name, named) && !S_ISREG(named.st_mode))
+            return;
+        TFd fd(::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0666));
+        if (!fd.Valid() || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode)
+            || Lock(fd.Get(), LOCK_EX) != TLock::Held)
+            return; // without the lock: the commit says what is wrong
+        if (StatAt(place.folder.Get(), place.name, named) && SameFile(held, named)) {
+            FFd = fd.Release();
+            return;
+        }
+    }
+}
+
+TProfileLock::~TProfileLock()
+{
+    if (FFd >= 0)
+        ::close(FFd);
 }
 
 } // namespace storage

@@ -44,6 +44,14 @@ public:
 // "larger than 1 MiB": the reason given for a file beyond a size limit.
 std::string LargerThan(std::size_t bytes);
 
+// Puts text into the file at path in one go, as TProfileFile::Commit does: a
+// temporary file beside it, on the disk before it is renamed over the old one
+// (the file a link points to, not the link), with the old file's owner and
+// mode. A file the player may not write stays as it is. Throws
+// TProfileWriteError on failure; the old file is then untouched and the
+// temporary file gone.
+void CommitText(const std::string &path, std::string_view text);
+
 // The number syntax of profile files: decimal with an optional sign, or
 // unsigned hexadecimal after "$", "x", "X", "0x" or "0X" (1 to 8 digits, taken
 // as the 32-bit pattern). Anything else, trailing text included, or a decimal
@@ -62,11 +70,16 @@ public:
     // Reads the file; a missing or unreadable file is an empty profile. An
     // existing file that could not be read is never written over: Commit
     // throws. So is a file larger than maxSize, which is not read at all.
+    // Links are followed as described at Commit; only a regular file is read.
     explicit TProfileFile(std::string path, std::size_t maxSize = DefaultMaxSize);
 
     const std::string &Path() const { return FPath; }
     // The file is larger than the size limit: it reads as empty.
     bool TooLarge() const { return FTooLarge; }
+    // Something is there but could not be read (no regular file, no
+    // permission, a link not followed): it reads as empty. ReadError() says why.
+    bool Unreadable() const { return FUnreadable; }
+    const std::string &ReadError() const { return FReadError; }
     std::size_t MaxSize() const { return FMaxSize; }
 
     // The value after the first "=", without surrounding blanks and without one
@@ -91,6 +104,15 @@ public:
     // Writes the text to the file if anything was written. Throws
     // TProfileWriteError when that fails; the old file is then untouched and
     // the temporary file is gone. Writes that are never committed are lost.
+    //
+    // A link is followed to its file, which is replaced (and made where it
+    // does not exist yet); the link stays. In a folder that anyone may write
+    // and only owners may clean (sticky, like /tmp), only a link of the
+    // player's own or of the folder's owner is followed, as the kernel does
+    // with fs.protected_symlinks on: anyone else's could lead the write onto
+    // any file of the player's. Such a link, and a loop of links, are errors.
+    // Only the file whose identity was checked is replaced, never whatever a
+    // name stands for a moment later.
     void Commit();
 
 private:
@@ -120,8 +142,26 @@ private:
     std::string FNewline = "\n";
     bool FModified = false;
     bool FUnreadable = false; // exists, but is no regular file or could not be read
+    std::string FReadError;   // why, as "not a regular file" or the system's text
     bool FTooLarge = false;   // beyond FMaxSize: not read, never written over
     std::size_t FMaxSize;
+};
+
+// The lock of a profile file, held while it lives: copies of the game that
+// read, change and commit the same file under it take turns, each reading
+// what the one before committed. Waits for the lock; a file that does not
+// exist yet is made (empty) to hold it. Where there are no locks (some
+// network file systems), or the file cannot be opened, nothing is held and
+// the commit goes on alone.
+class TProfileLock {
+public:
+    explicit TProfileLock(const std::string &path);
+    ~TProfileLock();
+    TProfileLock(const TProfileLock &) = delete;
+    TProfileLock &operator=(const TProfileLock &) = delete;
+
+private:
+    int FFd = -1;
 };
 
 } // namespace storage

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSaveGame.h"
 
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
 using game::BoardSize;
 using game::TCell;
 using game::TColor;
@@ -13,6 +17,98 @@ namespace {
 constexpr const char *Total = "Total";
 constexpr const char *Cells = "Cells";
 constexpr int MissingTurns = 1000;
+
+// The keys of numbered games, the preview, the hint flag and relaxed mode.
+// Older copies of the game read only Total and Cells and keep this section
+// as it is when they save another game over the file; so the section names
+// the counters and cells it belongs to (Board), and counts only with them.
+constexpr const char *GameSection = "Game";
+
+// Turns, Score and every cell's colour and flag, as they are saved, folded
+// into 64 bits with SplitMix64.
+std::uint64_t BoardPrint(const TGame &game)
+{
+    std::uint64_t h = 0;
+    const auto fold = [&h](std::uint32_t v) { h = game::SplitMix64(h ^ v); };
+    fold(static_cast<std::uint32_t>(game.Turns));
+    fold(static_cast<std::uint32_t>(game.Score));
+    for (const TCell &cell : game.Board.Cells) {
+        fold(cell.Color);
+        fold(cell.Occupied ? 1u : 0u);
+    }
+    return h;
+}
+
+std::string Hex64(std::uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string NextKey(std::size_t i) { return "Next" + std::to_string(i + 1); }
+
+// The whole value as an unsigned number below the limit, in decimal; other
+// text is missing.
+template <class T>
+std::optional<T> ParseUnsigned(const std::string &text, int base)
+{
+    T value{};
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// The game number in decimal, 0 to 4294967295; any other number of the
+// file's syntax is taken as its 32-bit pattern, like a colour.
+std::optional<std::uint32_t> ParseNumber(const std::string &text)
+{
+    if (const auto value = ParseUnsigned<std::uint32_t>(text, 10))
+        return value;
+    int pattern = 0;
+    if (ParseProfileInteger(text, pattern))
+        return static_cast<std::uint32_t>(pattern);
+    return std::nullopt;
+}
+
+void SaveDraws(const TGame &game, TProfileFile &file)
+{
+    file.WriteString(GameSection, "Board", Hex64(BoardPrint(game)));
+    file.WriteString(GameSection, "Number", std::to_string(game.Number()));
+    file.WriteString(GameSection, "DrawState", Hex64(game.DrawState()));
+    for (std::size_t i = 0; i < game.NextColors.size(); ++i)
+        file.WriteInteger(GameSection, NextKey(i), static_cast<int>(game.NextColors[i]));
+    file.WriteBool(GameSection, "HintUsed", game.HintUsed);
+    file.WriteBool(GameSection, "Relaxed", game.Relaxed);
+}
+
+// After the counters and cells. A section that belongs to other counters or
+// cells reads as missing, and so does each key on its own: a missing number
+// is a fresh one, a missing state the start of that number's draws, a
+// preview lacking any colour a fresh draw.
+void LoadDraws(TGame &game, const TProfileFile &file)
+{
+    const bool ours = ParseUnsigned<std::uint64_t>(file.ReadString(GameSection, "Board", ""), 16) == BoardPrint(game);
+    const auto read = [&](const std::string &key) { return ours ? file.ReadString(GameSection, key, "") : ""; };
+    const std::optional<std::uint32_t> stored = ParseNumber(read("Number"));
+    const std::uint32_t number = stored ? *stored : game.PickNumber();
+    const std::uint64_t state =
+        ParseUnsigned<std::uint64_t>(read("DrawState"), 16).value_or(game::GameStartState(number));
+    std::optional<std::array<TColor, 6>> next = std::array<TColor, 6>{};
+    for (std::size_t i = 0; next && i < next->size(); ++i) {
+        int colour = 0;
+        if (ParseProfileInteger(read(NextKey(i)), colour))
+            (*next)[i] = static_cast<TColor>(colour);
+        else
+            next.reset();
+    }
+    game.RestoreDraws(number, state, next);
+    int flag = 0;
+    game.HintUsed = ParseProfileInteger(read("HintUsed"), flag) && flag != 0;
+    game.Relaxed = ParseProfileInteger(read("Relaxed"), flag) && flag != 0;
+}
 
 } // namespace
 
@@ -40,6 +136,7 @@ TSaveResult SaveGame(const TGame &game, TProfileFile &file)
                 file.WriteInteger(Cells, CellKey(x, y, z), static_cast<int>(cell.Color));
                 file.WriteBool(Cells, CellKey(x, y, z, true), cell.Occupied);
             }
+    SaveDraws(game, file);
     return TSaveResult::Saved;
 }
 
@@ -55,6 +152,7 @@ void LoadGame(TGame &game, const TProfileFile &file)
                 cell.Occupied = file.ReadBool(Cells, CellKey(x, y, z, true), false);
             }
     game.StartLoadedGame();
+    LoadDraws(game, file);
 }
 
 TSaveResult SaveGameFile(const TGame &game, const std::string &path)
@@ -71,6 +169,9 @@ void LoadGameFile(TGame &game, const std::string &path)
     const TProfileFile file(path, MaxSavedGameSize);
     if (file.TooLarge())
         throw TProfileReadError(path, LargerThan(file.MaxSize()));
+    // Not taken for a missing file: an empty board would replace the game.
+    if (file.Unreadable())
+        throw TProfileReadError(path, file.ReadError());
     LoadGame(game, file);
 }
 

@@ -31,6 +31,7 @@ TSettings ReadSettings(const TProfileFile &file)
     s.WindowLeft = file.ReadInteger(System, "Window_Left", s.WindowLeft);
     s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
     s.Symbols = file.ReadBool(Options, "Symbols", s.Symbols);
+    s.LastName = file.ReadString(Options, "LastName", s.LastName);
     for (int n = 1; n <= TopCount; ++n) {
         const TTopKeys keys(n);
         rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
@@ -62,6 +63,7 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(System, "Window_Left", s.WindowLeft);
     file.WriteInteger(System, "Window_State", s.WindowState);
     file.WriteInteger(Options, "Symbols", s.Symbols ? 1 : 0);
+    file.WriteString(Options, "LastName", s.LastName);
 }
 
 void WriteSettings(const std::string &path, const TSettings &settings)
@@ -71,4 +73,15 @@ void WriteSettings(const std::string &path, const TSettings &settings)
     file.Commit();
 }
 
+void SaveSettings(const std::string &path, const TSettings &settings)
+{
+    if (path.empty())
+        throw TProfileWriteError("settings.ini");
+    const TProfileLock lock(path);
+    TProfileFile file(path);
+    TSettings merged = settings;
+    merged.Top = MergeTopLists(settings.Top, ReadSettings(file).Top);
+    WriteSettings(file, merged);
+    file.Commit();
+}
 } // namespace storage

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace storage {
 
@@ -30,4 +31,19 @@ int InsertResult(TTopList &list, const rec &result)
     return place < TopCount ? static_cast<int>(place) : -1;
 }
 
+TTopList MergeTopLists(const TTopList &own, const TTopList &other)
+{
+    TTopList merged = own;
+    std::vector<rec> unmatched(own.begin(), own.end());
+    for (const rec &entry : other) {
+        if (entry == rec{})
+            continue;
+        const auto found = std::find(unmatched.begin(), unmatched.end(), entry);
+        if (found != unmatched.end())
+            unmatched.erase(found);
+        else
+            InsertResult(merged, entry);
+    }
+    return merged;
+}
 } // namespace storage

@@ -27,4 +27,13 @@ using TTopList = std::array<rec, TopCount>;
 // result took in the list, or -1 when it was dropped.
 int InsertResult(TTopList &list, const rec &result);
 
+
+// This run's list with the results of other (the list on disk, which another
+// copy of the game may have written) that it lacks, each sorted in as by
+// InsertResult. A result in both lists counts once, and so does each of two
+// equal ones on both sides: a result read back cannot be told from an equal
+// one of another game, so results equal in every field are taken for one.
+// Empty places are no results. Without a result to add, own comes back as it
+// is, unsorted or not.
+TTopList MergeTopLists(const TTopList &own, const TTopList &other);
 } // namespace storage

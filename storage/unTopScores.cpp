@@ -2,7 +2,9 @@
 #include "storage/unTopScores.h"
 
 #include "storage/udEdName.h"
+#include "storage/unFormLayout.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -11,9 +13,13 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using storage::InsertResult;
 using storage::rec;
+using storage::TDesignSized;
 using storage::TopCount;
 using storage::TTopList;
 
@@ -44,16 +50,16 @@ public:
 
 } // namespace
 
-// Fixed size: a title and a close button, nothing to maximise or minimise.
+// A title and a close button, nothing to maximise or minimise. The size is
+// the layout's: the drawn one at the default font, larger where the list's
+// rows or captions need it.
 TfmTopScores::TfmTopScores(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("fmTopScores");
-    setFixedSize(365, 373);
 
-    lvScores = new QTreeWidget(this);
+    lvScores = new TDesignSized<QTreeWidget>({360, 329}, this);
     lvScores->setObjectName("lvScores");
-    lvScores->setGeometry(2, 2, 360, 329);
     lvScores->setColumnCount(colCount);
     lvScores->setHeaderLabels({"PLAYER", "LEVEL", "SCORES"});
     lvScores->setRootIsDecorated(false);
@@ -68,9 +74,14 @@ TfmTopScores::TfmTopScores(QWidget *parent)
                             "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     QFont font("Arial");
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(16);
+    font.setPointSizeF(storage::DesignPoints(16));
     font.setBold(true);
     lvScores->setFont(font);
+    // The list is as large as its fifteen rows and its captions: it never
+    // scrolls, and a scroll bar shown while the window takes its size would
+    // keep the other one shown.
+    lvScores->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvScores->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvScores->setItemDelegate(new TCutTextTips(lvScores));
     // The new entry stays marked while the focus is on OK or elsewhere.
     QPalette palette = lvScores->palette();
@@ -81,9 +92,12 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     QHeaderView *header = lvScores->header();
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
-    header->setStretchLastSection(true);
-    lvScores->setColumnWidth(colPlayer, 120);
-    lvScores->setColumnWidth(colLevel, 120);
+    FitColumns();
+    // The captions come with the language, after the window was laid out.
+    connect(lvScores->model(), &QAbstractItemModel::headerDataChanged, this, [this] {
+        FitColumns();
+        lvScores->updateGeometry();
+    });
     QTreeWidgetItem *labels = lvScores->headerItem();
     labels->setTextAlignment(colPlayer, Qt::AlignLeft | Qt::AlignVCenter);
     labels->setTextAlignment(colLevel, Qt::AlignCenter);
@@ -99,10 +113,35 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     }
     RewriteRows();
 
-    Button1 = new QPushButton("OK", this);
+    Button1 = new TDesignSized<QPushButton>({75, 25}, "OK", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(145, 341, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->setContentsMargins(0, 0, 0, 7);
+    column->setSpacing(0);
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(2, 2, 3, 0);
+    list->addWidget(lvScores);
+    column->addLayout(list);
+    column->addSpacing(10);
+    column->addWidget(Button1, 0, Qt::AlignHCenter);
+    // The window has its size before it is first shown, as one drawn at a fixed size would.
+    column->activate();
+}
+
+void TfmTopScores::FitColumns()
+{
+    // The drawn widths, or more where a caption needs it. The last column
+    // takes the rest, but never less than it had when it began to: it starts
+    // from its caption's width.
+    QHeaderView *header = lvScores->header();
+    header->setStretchLastSection(false);
+    for (int i = colPlayer; i < colScore; ++i)
+        lvScores->setColumnWidth(i, std::max(120, header->sectionSizeHint(i)));
+    lvScores->setColumnWidth(colScore, header->sectionSizeHint(colScore));
+    header->setStretchLastSection(true);
 }
 
 void TfmTopScores::SetTopList(const TTopList &list)
@@ -135,12 +174,14 @@ void TfmTopScores::HighlightEntry(int place)
     lvScores->scrollToItem(row);
 }
 
-void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score)
+void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered)
 {
     nameDialog.ShowResult(level, score);
     nameDialog.exec();
     const QByteArray name = nameDialog.edName->text().toUtf8();
     const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
+    if (entered)
+        entered();
     RewriteRows();
     HighlightEntry(place);
     exec();

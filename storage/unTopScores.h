@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 class QTreeWidget;
 class TfmEdName;
@@ -23,14 +25,18 @@ public:
 
     // A game has ended: shows the result and asks for the name (whatever closes
     // the dialog, its text counts, possibly empty), sorts the result into
-    // TopList, rewrites the rows and shows this window with the new entry
-    // selected, if it entered. Both windows are modal; returns when this one
-    // closes, with the selection cleared again.
-    void FinishGame(TfmEdName &nameDialog, int level, int score);
+    // TopList, calls entered (to keep the list at once), rewrites the rows and
+    // shows this window with the new entry selected, if it entered. Both
+    // windows are modal; returns when this one closes, with the selection
+    // cleared again.
+    void FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered = {});
 
     // Selects row `place` (0-based) and scrolls it into view; -1 selects none.
     void HighlightEntry(int place);
 
     QTreeWidget *lvScores;
     QPushButton *Button1;
+
+private:
+    void FitColumns();
 };

@@ -13,7 +13,10 @@
 // Each event is one user action on the main window (pointer move, click,
 // Ctrl+click, left or right drag, wheel, key, toolbar button or the language
 // menu), or, while a dialog or menu is open, one action on it (typed text and
-// Enter, Escape, a close from the window manager, a menu item). After every
+// Enter, Escape, a close from the window manager, a menu item). The game runs
+// with TRQ_PRINT_GEOMETRY set and so prints where its 3-D view and each
+// toolbar button are (app/unGeometryReport.h): the buttons are taken by name
+// from its latest report, every button the toolbar has. After every
 // event a _NET_WM_PING round trip, which only the game's main thread answers,
 // proves the window still answers. The watchdog counts:
 //   crash   the game ended with an error or a signal,
@@ -45,6 +48,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,20 +58,19 @@ using TClock = std::chrono::steady_clock;
 
 namespace {
 
-// Toolbar buttons, as x centres from the window's left edge at the toolbar's
-// vertical centre: 39-pixel buttons in groups parted by separators.
-struct TButton {
-    const char *name;
-    int x;
-    int weight; // Next most: games must run to their end, where the name is asked
+// How often a toolbar button is pressed, by name, against 3 for any other:
+// Next most, since games must run to their end, where the name is asked;
+// Exit least, since it ends the game.
+const std::map<std::string, int> ButtonWeights = {
+    {"act_run", 40}, {"act_undo", 4}, {"popLang", 4}, {"act_new", 1}, {"act_exit", 1},
 };
-const TButton Buttons[] = {
-    {"exit", 25, 1},      {"new", 73, 1},            {"open", 114, 3},      {"save", 154, 3},
-    {"next", 201, 40},    {"undo", 241, 4},          {"language", 290, 3},  {"language-menu", 316, 4},
-    {"topscores", 344, 3}, {"help", 385, 3},         {"info", 426, 3},
+
+// A part of the game's window from its geometry report: window pixels from its top left.
+struct TPart {
+    std::string name;
+    int x, y, w, h;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
-constexpr int ToolbarY = 22;
-constexpr int PanelWidth = 135; // the right-hand panel of labels and the gauge
 
 struct TOptions {
     std::string exe;
@@ -136,6 +139,9 @@ private:
     bool StopGame();
     long MemoryKb(const char *field);
     bool ReportInLog();
+    void ReadGeometry();
+    const TPart *Part(const std::string &name) const;
+    void ClickPart(const TWin &main, const TPart &part);
 
     // events
     void MainEvent(const TWin &main);
@@ -157,6 +163,9 @@ private:
     long FInstanceMemStart = 0;
     long FInstanceRssStart = 0;
     long FPingSerial = 0;
+    std::streamoff FLogRead = 0; // the game's output up to here is read
+    std::vector<TPart> FParts;   // of its latest geometry report
+    std::set<std::string> FButtons, FPressed; // every toolbar button reported; those pressed
     std::map<std::string, long> FSeen; // dialogs and menus by kind and title, for --verbose
 };
 
@@ -381,6 +390,42 @@ long TMonkey::MemoryKb(const char *field)
     return 0;
 }
 
+// The game's latest geometry report, from the lines its output gained since
+// the last call; a line still being written waits for the next.
+void TMonkey::ReadGeometry()
+{
+    std::ifstream in(FLog, std::ios::binary);
+    in.seekg(FLogRead);
+    std::string line;
+    while (std::getline(in, line) && !in.eof()) {
+        FLogRead += std::streamoff(line.size()) + 1;
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "geometry:")
+            continue;
+        FParts.clear();
+        TPart p;
+        while (words >> p.name >> p.x >> p.y >> p.w >> p.h) {
+            FParts.push_back(p);
+            if (p.name != "Scene")
+                FButtons.insert(p.name);
+        }
+    }
+}
+
+const TPart *TMonkey::Part(const std::string &name) const
+{
+    for (const TPart &p : FParts)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+void TMonkey::ClickPart(const TWin &main, const TPart &part)
+{
+    Click(main.x + part.x + part.w / 2, main.y + part.y + part.h / 2);
+}
+
 // Saves what shows the fault: seed, event number, the game's output, a screenshot.
 void TMonkey::Failure(const char *what)
 {
@@ -458,11 +503,14 @@ bool TMonkey::StartGame()
         const std::string path = (FSandbox / "bin").string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
         setenv("PATH", path.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("TRQ_PRINT_GEOMETRY", "1", 1);
         chdir((FSandbox / "app").c_str());
         execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     FInstanceEvents = 0;
+    FLogRead = 0;
+    FParts.clear();
     const auto deadline = TClock::now() + std::chrono::duration<double>(FOptions.startSeconds);
     while (TClock::now() < deadline) {
         if (!GameAlive()) {
@@ -475,15 +523,18 @@ bool TMonkey::StartGame()
                 double took;
                 if (!Ping(FOptions.startSeconds, &took))
                     return false;
+                ReadGeometry();
+                if (!Part("act_new"))
+                    break; // the report is not out yet
                 FInstanceMemStart = MemoryKb("VmHWM");
                 FInstanceRssStart = MemoryKb("VmRSS");
                 // A game from the start: the rare New of the random events
                 // would otherwise leave most of the time without one.
-                Click(w.x + Buttons[1].x, w.y + ToolbarY);
+                ClickPart(w, *Part("act_new"));
                 Flush();
                 return true;
             }
-        usleep(100000); // waiting for a window to appear, with a deadline
+        usleep(100000); // waiting for the window and its report, with a deadline
     }
     ++FStats.hangs;
     Failure("no-window");
@@ -521,10 +572,11 @@ bool TMonkey::StopGame()
 
 void TMonkey::MainEvent(const TWin &main)
 {
-    const int viewW = std::max(50, main.w - PanelWidth);
-    const int top = 50;
-    auto viewX = [&] { return main.x + Pick(0, viewW - 1); };
-    auto viewY = [&] { return main.y + Pick(top, main.h - 1); };
+    ReadGeometry();
+    // The 3-D view; the whole window until the report names it.
+    const TPart view = Part("Scene") ? *Part("Scene") : TPart{"", 0, 0, main.w, main.h};
+    auto viewX = [&] { return main.x + view.x + Pick(0, std::max(1, view.w) - 1); };
+    auto viewY = [&] { return main.y + view.y + Pick(0, std::max(1, view.h) - 1); };
     auto drag = [&](unsigned button) {
         MoveTo(viewX(), viewY());
         Button(button, true);
@@ -571,22 +623,36 @@ void TMonkey::MainEvent(const TWin &main)
         } else {
             Tap(k);
         }
-    } else if (roll < 95) { // a toolbar button; Exit rarely, it ends the game
+    } else if (roll < 95 && !FButtons.empty()) { // a toolbar button; Exit rarely, it ends the game
+        std::vector<const TPart *> buttons;
         int total = 0;
-        for (const TButton &b : Buttons)
-            total += b.weight;
-        int roll = Pick(0, total - 1);
-        const TButton *b = Buttons;
-        while (roll >= b->weight)
-            roll -= (b++)->weight;
-        if (b == Buttons && (FOptions.noExit || !Chance(0.2))) // Exit: about once in 2,500 events
-            ++b;
-        Click(main.x + b->x, main.y + ToolbarY);
+        for (const TPart &p : FParts)
+            if (p.name != "Scene") {
+                buttons.push_back(&p);
+                total += ButtonWeights.count(p.name) ? ButtonWeights.at(p.name) : 3;
+            }
+        if (buttons.empty())
+            return; // hidden just now
+        int pick = Pick(0, total - 1);
+        const TPart *b = nullptr;
+        for (const TPart *p : buttons) {
+            b = p;
+            pick -= ButtonWeights.count(p->name) ? ButtonWeights.at(p->name) : 3;
+            if (pick < 0)
+                break;
+        }
+        if (b->name == "act_exit" && (FOptions.noExit || !Chance(0.2)) && Part("act_new")) // about once in 2,500 events
+            b = Part("act_new");
+        FPressed.insert(b->name);
+        if (FOptions.verbose)
+            ++FSeen["button " + b->name];
+        ClickPart(main, *b);
     } else { // anywhere in the window, panel and toolbar included
         int x = Pick(0, main.w - 1);
         const int y = Pick(0, main.h - 1);
-        if (FOptions.noExit && x < 2 * Buttons[0].x && y < 2 * ToolbarY)
-            x += 2 * Buttons[0].x; // not on Exit
+        const TPart *exit = Part("act_exit");
+        if (FOptions.noExit && exit && exit->Contains(x, y))
+            x = exit->x + exit->w; // not on Exit
         Click(main.x + x, main.y + y, Chance(0.8) ? 1 : 3);
     }
 }
@@ -758,10 +824,10 @@ int TMonkey::Run()
     std::printf("monkey: %s seed=%u events=%ld inputs=%ld crashes=%d hangs=%d sanitizer_reports=%d starts=%d "
                 "exits=%d dialog_actions=%ld menu_actions=%ld slowest_answer=%.2fs "
                 "longest_instance_events=%ld peak_mem_at_start=%ldMB peak_mem_at_end=%ldMB rss_at_start=%ldMB rss_at_end=%ldMB "
-                "peak_mem_max=%ldMB\n",
+                "peak_mem_max=%ldMB buttons_pressed=%zu/%zu\n",
                 green ? "ok" : "FAILED", FOptions.seed, FStats.events, FStats.inputs, FStats.crashes, FStats.hangs, FStats.reports, FStats.starts,
                 FStats.exits, FStats.dialogs, FStats.menus, FStats.slowestPing, FStats.bestEvents, FStats.memStartKb / 1024, FStats.memEndKb / 1024,
-                FStats.rssStartKb / 1024, FStats.rssEndKb / 1024, FStats.peakKb / 1024);
+                FStats.rssStartKb / 1024, FStats.rssEndKb / 1024, FStats.peakKb / 1024, FPressed.size(), FButtons.size());
     return green ? 0 : 1;
 }
 

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Screenshot maker for the README and docs/windows/: starts the four windows
+// Screenshot maker for the README and docs/windows/: starts the five windows
 // in a fresh program folder (the language files and help pages of the source
 // tree, no settings), photographs every window in every language, then plays
-// a few turns of a fixed game and photographs it twice: the start view with a
-// picked cube and its arrow, and the box turned by a left drag.
+// a few turns of a fixed game and photographs it: the start view with a
+// picked cube and its arrow, the board of that moment in each theme, and the
+// box turned by a left drag.
 //
 //   screenshots [folder]     (default: the source tree's docs/)
 //
-// Writes <folder>/screenshot-start.png, screenshot-symbols.png, <folder>/screenshot-orbit.png and
-// <folder>/windows/<window>-<language>.png. Run it under a real X server, for
-// example: xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/screenshots
+// Writes <folder>/screenshot-start.png, screenshot-symbols.png, screenshot-theme-<key>.png (the
+// board alone), screenshot-orbit.png and <folder>/windows/<window>-<language>.png. Run it
+// under a real X server, for example: xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/screenshots
+#include "app/fmStatistics.h"
 #include "app/unApplication.h"
 #include "app/unMain.h"
 #include "app/unSplash.h"
@@ -18,6 +20,7 @@
 #include "storage/udEdName.h"
 #include "storage/unTopScores.h"
 #include "view/unScene.h"
+#include "view/unStyle.h"
 
 #include <QAction>
 #include <QDir>
@@ -96,6 +99,22 @@ bool WindowsInEveryLanguage(TfmMain &main, TfmSplash &splash, const QList<QWidge
     return ok;
 }
 
+// Forty games of a player getting better, some given up, recorded as the end of each game does.
+void RecordSampleGames(TfmStatistics &statistics)
+{
+    for (int n = 0; n < 40; ++n) {
+        storage::TGameRecord g;
+        g.ended = 1714566896 + n * 5400;
+        g.score = 400 + n * 60 + (n * 7919) % 900;
+        g.level = 1 + g.score / 700;
+        g.seconds = 300 + g.score / 4;
+        g.finished = n % 6 != 5;
+        g.lines = {g.score / 90, g.score / 400, g.score / 1500, 0};
+        g.number = n + 1;
+        statistics.RecordGame(g);
+    }
+}
+
 bool GameInProgress(TfmMain &main, const QDir &out)
 {
     main.GameForTesting().Seed(7);
@@ -130,6 +149,13 @@ bool GameInProgress(TfmMain &main, const QDir &out)
     symbols->setChecked(true);
     ok = Save(&main, out.filePath(QStringLiteral("screenshot-symbols.png"))) && ok;
     symbols->setChecked(false);
+    // The same board in every theme.
+    for (const TTheme *theme : Themes) {
+        scene.SetTheme(*theme);
+        const QString key = QString::fromLatin1(theme->Key.data(), static_cast<qsizetype>(theme->Key.size()));
+        ok = Save(&scene, out.filePath(QStringLiteral("screenshot-theme-%1.png").arg(key))) && ok;
+    }
+    scene.SetTheme(ClassicTheme);
 
     QPoint at(300, 250);
     mouse(QEvent::MouseMove, at, Qt::NoButton);
@@ -154,17 +180,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The four windows in the program's order, as main() makes them.
+    // The four windows in the program's order, as main() makes them, and the statistics.
     TfmMain fmMain(program.path());
     TfmSplash fmSplash;
     TfmTopScores fmTopScores;
     TfmEdName fmEdName;
     fmMain.SetForms(&fmSplash, &fmTopScores, &fmEdName);
+    TfmStatistics fmStatistics(&fmMain.Translator(), program.filePath(QStringLiteral("statistics.ini")));
+    RecordSampleGames(fmStatistics);
     fmMain.show();
     if (!Wait([&] { return !fmMain.StartUpPending(); }, "the start-up step"))
         return 1;
 
-    bool ok = WindowsInEveryLanguage(fmMain, fmSplash, {&fmMain, &fmSplash, &fmTopScores, &fmEdName}, windowsOut);
+    bool ok = WindowsInEveryLanguage(fmMain, fmSplash, {&fmMain, &fmSplash, &fmTopScores, &fmEdName, &fmStatistics},
+                                     windowsOut);
     ok = GameInProgress(fmMain, out) && ok;
     fmMain.close();
     return ok ? 0 : 1;

@@ -6,27 +6,26 @@
 // from the host's operations, the level and the fall rule written out again),
 // never by calling the game's own functions.
 //
-//   soak --games N --seed S [--verbose]
+//   soak --games N --seed S [--verbose] [--replays DIR]
 //
+// With --replays, the replay of every game goes into DIR (game-00001.replay,
+// ...), recorded as the window records it, for tools/replay to check.
 // Prints one summary line; exits non-zero on any invariant violation.
 #include "game/unMove.h"
+#include "game/unReplay.h"
 #include "game/unSimHost.h"
+#include "storage/unReplayFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace game;
 
 namespace {
-
-struct TNullView : TMoveView {
-    void SetCubeVisible(const TCellRef &, bool) override {}
-    void ArrowChanged() override {}
-    void ShowMessage(int) override {}
-};
 
 int TopFree(const TBoard &b)
 {
@@ -49,12 +48,20 @@ bool Grounded(const TBoard &b)
 
 class TSoak {
 public:
-    TSoak(std::uint32_t seed, bool verbose) : FRng(seed), FVerbose(verbose)
+    // The player's choices come from a stream of their own, apart from the
+    // game's draws, and from the game's portable generator: the figures are
+    // the same on every machine.
+    TSoak(std::uint32_t seed, bool verbose, const std::string &replays)
+        : FRng(SplitMix64(seed), PlayerIncrement), FVerbose(verbose), FReplays(replays)
     {
         FGame.Seed(seed);
         FHost.Recording = false;
-        FHost.OnEvent = [this](const std::string &op) { Check(op); };
+        FHost.OnEvent = [this](THostEvent op) { Check(op); };
         FHost.OnFinishGame = [this] { OnFinish(); };
+        if (!FReplays.empty()) {
+            FRecorder = std::make_unique<TReplayRecorder>(FGame, FFlash);
+            FRecorder->OnEnded = [this](const TReplay &replay) { SaveReplay(replay); };
+        }
     }
 
     void PlayGame()
@@ -95,6 +102,8 @@ public:
                 break;
             }
         }
+        if (FRecorder && FRecorder->State() != TRecordState::Ended)
+            Violation("the game's replay was not kept");
         ++Games;
     }
 
@@ -106,7 +115,8 @@ public:
     long long Violations = 0;
 
 private:
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FRng); }
+    static constexpr std::uint64_t PlayerIncrement = 0xDA3E39CB94B95BDBu;
+    int Pick(int lo, int hi) { return lo + static_cast<int>(FRng.Below(static_cast<std::uint32_t>(hi - lo + 1))); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
     // Lets time pass; a Next that the turn clock begins meanwhile is run to its end.
@@ -116,6 +126,18 @@ private:
         FinishNext();
     }
     void FinishNext() { FHost.RunWhile([this] { return FGame.NextRunning(); }); }
+
+    void SaveReplay(const TReplay &replay)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "game-%05d.replay", Games + 1);
+        try {
+            storage::SaveReplayFile((std::filesystem::path(FReplays) / name).string(), replay);
+        } catch (const storage::TProfileWriteError &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            Violation("a replay could not be written");
+        }
+    }
 
     void Violation(const char *what)
     {
@@ -220,15 +242,15 @@ private:
         return true;
     }
 
-    void Check(const std::string &op)
+    void Check(THostEvent op)
     {
         const TBoard &b = FGame.Board;
         // A Next begins by hiding the arrow and disabling itself; Undo hides the
         // arrow too but never touches the Next command.
-        if (op == "EnableNext(0)" && FLastOp == "HideTargetArrow")
+        if (op == THostEvent::DisableNext && FLastOp == THostEvent::HideTargetArrow)
             ++FTurnsSeen;
         FLastOp = op;
-        if (op == "ShowLevel" && !FInNew) {
+        if (op == THostEvent::ShowLevel && !FInNew) {
             const int level = FTurnsSeen / 30 + 1;
             if (FGame.Level != level)
                 Violation("level is not turns div 30 + 1");
@@ -242,7 +264,7 @@ private:
         if (selected > 1)
             Violation("more than one cell selected");
 
-        if (op == "ShowScore" && !FInNew) {
+        if (op == THostEvent::ShowScore && !FInNew) {
             const int gained = FGame.Score - FPrevScore;
             if (gained < 0)
                 Violation("score fell");
@@ -256,10 +278,10 @@ private:
             }
             FPrevScore = FGame.Score;
         }
-        if (op == "ShowScore" && FInNew)
+        if (op == THostEvent::ShowScore && FInNew)
             FPrevScore = FGame.Score;
 
-        if (op == "ShowBoard") {
+        if (op == THostEvent::ShowBoard) {
             const int before = FPrevBoard.OccupiedCount();
             const int now = b.OccupiedCount();
             if (FInNew && now == 0) {
@@ -286,11 +308,11 @@ private:
 
     TSimHost FHost;
     TGame FGame{FHost};
-    TNullView FView;
+    TNoMoveView FView;
     TSimTimer FFlash{FHost.Clock, "FlashTimer", FlashPeriod};
     TMoves FMoves{FGame, FView, FFlash};
     TPointerSteps FPointer;
-    std::mt19937 FRng;
+    TRandom FRng;
     bool FVerbose;
     bool FInNew = false;
     bool FMoving = false; // the player's drop is under way
@@ -298,14 +320,16 @@ private:
     int FFinishedSeen = 0;
     int FTurnsSeen = 0;
     int FLevel = 1; // the level the player was shown last
-    std::string FLastOp;
+    THostEvent FLastOp = THostEvent::Step;
     TBoard FPrevBoard;
     int FPointerX = 0, FPointerY = 0;
+    std::string FReplays; // the folder of the replays; none when empty
+    std::unique_ptr<TReplayRecorder> FRecorder;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: soak --games N --seed S [--verbose]\n");
+    std::fprintf(stderr, "usage: soak --games N --seed S [--verbose] [--replays DIR]\n");
     return 2;
 }
 
@@ -316,6 +340,7 @@ int main(int argc, char **argv)
     long games = 100;
     unsigned long seed = 1;
     bool verbose = false;
+    std::string replays;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         char *end = nullptr;
@@ -329,11 +354,19 @@ int main(int argc, char **argv)
                 return Usage();
         } else if (!std::strcmp(argv[i], "--verbose")) {
             verbose = true;
+        } else if (!std::strcmp(argv[i], "--replays") && hasValue) {
+            replays = argv[++i];
+            std::error_code ec;
+            std::filesystem::create_directories(replays, ec);
+            if (ec) {
+                std::fprintf(stderr, "cannot make the folder %s: %s\n", replays.c_str(), ec.message().c_str());
+                return 2;
+            }
         } else {
             return Usage();
         }
     }
-    TSoak soak(static_cast<std::uint32_t>(seed), verbose);
+    TSoak soak(static_cast<std::uint32_t>(seed), verbose, replays);
     for (long g = 0; g < games; ++g)
         soak.PlayGame();
     std::printf("games %d, turns %lld, waves %lld, cubes removed %lld, highest score %d, violations %lld\n",

@@ -2,8 +2,6 @@
 #include "view/unScene.h"
 #include "view/unSymbols.h"
 
-#include "view/unStyle.h"
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -100,8 +98,8 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
     setObjectName(QStringLiteral("Scene"));
     // Steering needs the moves without a button too.
     setMouseTracking(true);
-    FCubeColor.fill(Style.CubeColor(EmptyColor));
-    FCubeSymbol.fill(Style.SymbolOf(EmptyColor));
+    FCubeColor.fill(FTheme->CubeColor(EmptyColor));
+    FCubeSymbol.fill(SymbolOf(EmptyColor));
 }
 
 TScene::~TScene()
@@ -133,8 +131,8 @@ void TScene::ShowBoard()
     const bool flashOn = FGame.RemovalFlashOn();
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
-        const TColor color = flashOn && cell.DeleteMark ? Style.Flash : Style.CubeColor(cell.Color);
-        const int symbol = Style.SymbolOf(cell.Color);
+        const TColor color = flashOn && cell.DeleteMark ? FTheme->Flash : FTheme->CubeColor(cell.Color);
+        const int symbol = SymbolOf(cell.Color);
         changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color || FCubeSymbol[i] != symbol;
         FCubeVisible[i] = cell.Occupied;
         FCubeColor[i] = color;
@@ -153,7 +151,7 @@ void TScene::ShowDeleteFlash()
         const TCell &cell = FGame.Board.Cells[i];
         if (!cell.DeleteMark)
             continue;
-        const TColor color = FGame.FlashPhase ? Style.Flash : Style.CubeColor(cell.Color);
+        const TColor color = FGame.FlashPhase ? FTheme->Flash : FTheme->CubeColor(cell.Color);
         changed |= FCubeColor[i] != color;
         FCubeColor[i] = color;
     }
@@ -201,6 +199,21 @@ void TScene::SetSymbols(bool on)
     update();
 }
 
+void TScene::SetTheme(const TTheme &theme)
+{
+    if (&theme == FTheme)
+        return;
+    // Each cube keeps what it shows, flash or its own colour, in the new look.
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &cell = FGame.Board.Cells[i];
+        const bool flashing = cell.DeleteMark && FCubeColor[i] == FTheme->Flash;
+        FCubeColor[i] = flashing ? theme.Flash : theme.CubeColor(cell.Color);
+    }
+    FTheme = &theme;
+    FCubesDirty = true;
+    update();
+}
+
 void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
 {
     bool &shown = FCubeVisible[TBoard::Index(cell.X, cell.Y, cell.Z)];
@@ -213,7 +226,7 @@ void TScene::SetCubeVisible(const TCellRef &cell, bool visible)
 
 TColor TScene::ArrowColor() const
 {
-    return Style.ArrowColor(FArrowState);
+    return FTheme->ArrowColor(FArrowState);
 }
 
 void TScene::ShowArrow()
@@ -441,7 +454,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
         for (int w = 0; w < WallCount; ++w) {
             if (!FView.WallShown(static_cast<TWall>(w)))
                 continue;
-            const auto &c = Style.WallColor(static_cast<TWall>(w));
+            const auto &c = FTheme->WallColor(static_cast<TWall>(w));
             FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
             glDrawArrays(GL_TRIANGLES, FWallFirst[w], FWallCount[w]);
         }
@@ -453,7 +466,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
 
 void TScene::DrawScene()
 {
-    const auto background = Rgb(Style.Background);
+    const auto background = Rgb(FTheme->Background);
     glClearColor(background[0], background[1], background[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -493,11 +506,11 @@ void TScene::DrawScene()
     // The mark is a guide only: never picked, so a click on it is a click on
     // what lies behind it.
     if (MarkerShown())
-        DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, Style.Marker,
-                       Style.MarkerAlpha);
+        DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, FTheme->Marker,
+                       FTheme->MarkerAlpha);
     if (FArrowVisible)
         DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(),
-                       Style.ArrowAlpha);
+                       FTheme->ArrowAlpha);
 }
 
 void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
@@ -513,7 +526,7 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     glDepthMask(GL_FALSE);
     for (const bool hidden : {false, true}) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? Style.HiddenAlpha : alpha);
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? FTheme->HiddenAlpha : alpha);
         inst.bind();
         inst.write(0, &one, sizeof one);
         glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);

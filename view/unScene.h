@@ -13,6 +13,7 @@
 #include "game/unMove.h"
 #include "view/unGeometry.h"
 #include "view/unPick.h"
+#include "view/unStyle.h"
 #include "view/unViewControl.h"
 
 #include <QMatrix4x4>
@@ -67,12 +68,16 @@ public:
     // The colour-blind aid: a symbol of its colour on every face of a cube.
     void SetSymbols(bool on);
     bool Symbols() const { return FSymbols; }
+    // The look, one of Themes: its colours from the next frame on, cubes
+    // recoloured as they stand; shaders and context stay as they are.
+    void SetTheme(const TTheme &theme);
+    const TTheme &Theme() const { return *FTheme; }
     // The blink of a picked cube: shows or hides one cube until the next ShowBoard.
     void SetCubeVisible(const game::TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
     void ShowArrow();
 
-    // What is shown: a cube's visibility and colour (its look by the style table).
+    // What is shown: a cube's visibility and colour (its look by the theme).
     bool CubeVisible(const game::TCellRef &cell) const
     {
         return FCubeVisible[game::TBoard::Index(cell.X, cell.Y, cell.Z)];
@@ -82,7 +87,7 @@ public:
         return FCubeColor[game::TBoard::Index(cell.X, cell.Y, cell.Z)];
     }
     bool ArrowShown() const { return FArrowVisible; }
-    // The shown arrow's colour, from its state by the style table.
+    // The shown arrow's colour, from its state by the theme.
     game::TColor ArrowColor() const;
     QVector3D ArrowPosition() const { return FArrowPos; }
     // The target column's mark: shown once both indices name a column, on the
@@ -169,6 +174,7 @@ private:
     std::array<game::TColor, game::CellCount> FCubeColor{};
     std::array<int, game::CellCount> FCubeSymbol{};
     bool FSymbols = false;
+    const TTheme *FTheme = &ClassicTheme;
     GLuint FSymbolAtlas = 0; // made at the first frame with symbols
     bool FArrowVisible = false;
     int FTargetX = 0, FTargetCellZ = 0;

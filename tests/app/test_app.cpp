@@ -3,30 +3,31 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
-#include "app/unInput.h"
-#include "game/unMove.h"
 #include "app/unMain.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
 #include "app/unVersion.h"
+#include "game/unMove.h"
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
 #include "storage/unProfile.h"
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
-#include "view/unScene.h"
 #include "tests/support/boards.h"
 #include "tests/support/frames.h"
 #include "tests/support/modal.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/qt_test_main.h"
+#include "tests/support/temp_dir.h"
+#include "view/unScene.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QCompleter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -38,6 +39,7 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QPushButton>
 #include <QScreen>
@@ -97,6 +99,12 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), trqtest::WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !main->StartUpPending(); }, trqtest::WaitMs));
     }
+    // The main window active, so that its keys reach it.
+    void Activate() const
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), trqtest::WaitMs));
+    }
     void Close()
     {
         main->close();
@@ -123,25 +131,32 @@ T *Part(const TfmMain &m, const char *name)
     return part;
 }
 
-// One move as the player makes it: the pointer steers the target column,
-// Ctrl + click picks up a cube that nothing covers, Ctrl + click on the
-// background drops it.
-void MakeAMove(TfmMain &m)
+bool AnySelected(const TBoard &board)
+{
+    return std::any_of(std::begin(board.Cells), std::end(board.Cells), [](const TCell &c) { return c.Selected; });
+}
+
+// The first half of a move as the player makes it: the pointer steers the
+// target column, Ctrl + click picks up a cube that nothing covers.
+void PickACube(TfmMain &m)
 {
     TScene *scene = Part<TScene>(m, "Scene");
     for (const QPoint at : {QPoint(100, 300), QPoint(120, 280), QPoint(140, 260)})
         QTest::mouseMove(scene, at);
     const TBoard &board = m.Game().Board;
-    const auto picked = [&] {
-        return std::any_of(std::begin(board.Cells), std::end(board.Cells), [](const TCell &c) { return c.Selected; });
-    };
     // Front rows first: no other cube stands before them.
-    for (int z = BoardSize; z >= 1 && !picked(); --z)
-        for (int x = 1; x <= BoardSize && !picked(); ++x)
+    for (int z = BoardSize; z >= 1 && !AnySelected(board); --z)
+        for (int x = 1; x <= BoardSize && !AnySelected(board); ++x)
             if (const int h = ColumnHeight(board, x, z))
                 QTest::mouseClick(scene, Qt::LeftButton, Qt::ControlModifier, scene->ProjectCell(x, h, z).toPoint());
-    ASSERT_TRUE(picked()) << "no cube could be picked up";
-    QTest::mouseClick(scene, Qt::LeftButton, Qt::ControlModifier, QPoint(3, 3));
+    ASSERT_TRUE(AnySelected(board)) << "no cube could be picked up";
+}
+
+// A whole move: the pick, then Ctrl + click on the background drops the cube.
+void MakeAMove(TfmMain &m)
+{
+    ASSERT_NO_FATAL_FAILURE(PickACube(m));
+    QTest::mouseClick(Part<TScene>(m, "Scene"), Qt::LeftButton, Qt::ControlModifier, QPoint(3, 3));
     ASSERT_TRUE(m.Game().MoveDone) << "the cube was not dropped";
 }
 
@@ -180,7 +195,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
 {
     Program p;
     p.Start();
@@ -206,7 +221,7 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll52Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 52);
+    EXPECT_EQ(text.count('='), 53);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
@@ -410,6 +425,8 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
         [&](QWidget *table) {
             EXPECT_EQ(p.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
             EXPECT_TRUE(m.Game().Board.OccupiedCount() == CellCount) << "shown over the full board";
+            // Already on disk: a program killed now keeps the entry.
+            EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Top[1], (rec{"Dee", 1, 20}));
             trqtest::ClickFirstButton(table);
         },
         trqtest::Is(p.scores.get()));
@@ -423,6 +440,8 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     EXPECT_EQ(m.Game().Board.OccupiedCount(), 0);
     EXPECT_FALSE(Part(m, "act_run")->isEnabled());
     EXPECT_EQ(Part<QLabel>(m, "lbDigiScore")->text(), QStringLiteral("20"));
+    const QLabel *startHint = Part<QLabel>(m, "lbStartHint");
+    EXPECT_TRUE(startHint && startHint->isVisible()) << "no game runs: how to start one";
     p.Close();
 
     Program again; // a new program folder with the old settings
@@ -432,6 +451,53 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     EXPECT_EQ(again.scores->TopList[1].name, "Dee");
     EXPECT_EQ(again.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
     again.Close();
+}
+
+// The Return that ended the game, still held when the name dialog opened,
+// answered the dialog by its auto-repeat or its release: an empty name entered
+// the table. The field offers the last name, kept from the run before.
+TEST(GameOver, AReturnHeldFromTheGameNeverAnswersTheNameDialog)
+{
+    Program p;
+    p.WriteSettings("[Options]\nLastName=Ann\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    Part(m, "act_new")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
+    m.GameForTesting().Score = 20;
+    trqtest::FillWithoutLines(m.GameForTesting().Board);
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+
+    QString offered;
+    bool stayed = false;
+    const trqtest::TModalDriver nameAsked(
+        [&](QWidget *) {
+            QLineEdit *field = p.name->edName;
+            offered = field->selectedText();
+            // The key is still down: its auto-repeat, then its release.
+            for (int i = 0; i < 3; ++i) {
+                QTest::simulateEvent(field, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                QTest::simulateEvent(field, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            }
+            QTest::keyRelease(field, Qt::Key_Return);
+            stayed = p.name->isVisible();
+            QTest::keyClicks(field, QStringLiteral("Dee")); // typing replaces the offered name
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        trqtest::Is(p.name.get()));
+    const trqtest::TModalDriver tableShown(trqtest::ClickFirstButton, trqtest::Is(p.scores.get()));
+    QTest::keyPress(&m, Qt::Key_Return); // Next: no free cell in the top layer, the game ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
+    ASSERT_TRUE(nameAsked.Done());
+    EXPECT_EQ(offered, QStringLiteral("Ann"));
+    EXPECT_TRUE(stayed) << "the held key answered the dialog";
+    EXPECT_EQ(p.scores->TopList[0], (rec{"Dee", 1, 20}));
+    p.Close();
+
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).LastName, "Dee");
+    p.Start();
+    EXPECT_EQ(p.name->edName->text(), QStringLiteral("Dee")) << "offered at the next run";
+    p.Close();
 }
 
 TEST(SavedGame, RefusedAfterAMoveAllowedAfterUndoAndReproducedInAFreshProgram)
@@ -761,29 +827,95 @@ TEST(AboutBox, ShowsTheBuiltVersionAndTheLinksLightUpUnderThePointer)
 
 namespace {
 
-// Every caption of a window must fit its widget: labels, buttons, group boxes
-// and list headers, in every language.
-void ExpectTextsFit(QWidget *window, const QString &language)
+// The widgets of a kind that window shows, added to parts as well.
+template <class TPart>
+QList<TPart *> Shown(QWidget *window, QList<QWidget *> &parts)
 {
-    for (QLabel *l : window->findChildren<QLabel *>()) {
-        if (l->text().isEmpty() || !l->isVisibleTo(window) || l->objectName() == QStringLiteral("Image1"))
+    QList<TPart *> found;
+    for (TPart *w : window->findChildren<TPart *>())
+        if (w->isVisibleTo(window))
+            found.append(w);
+    parts.append(QList<QWidget *>(found.cbegin(), found.cend()));
+    return found;
+}
+
+// Every caption of a window must fit its widget, whole in both directions:
+// labels, buttons, the name field, the turn clock and the list's captions;
+// and every such widget must lie whole inside the window, over no other one.
+// The list must show all of its rows and columns. Returns what does not fit.
+QStringList Misfits(QWidget *window)
+{
+    QStringList found;
+    const auto expect = [&](bool fits, const QWidget *w, const QString &what) {
+        if (!fits)
+            found.append(QStringLiteral("%1 %2: %3").arg(window->objectName(), w->objectName(), what));
+    };
+    const auto size = [](QSize need, QSize has) {
+        return QStringLiteral("needs %1 x %2, has %3 x %4")
+            .arg(need.width())
+            .arg(need.height())
+            .arg(has.width())
+            .arg(has.height());
+    };
+    QList<QWidget *> parts;
+    for (QLabel *l : Shown<QLabel>(window, parts)) {
+        if (l->text().isEmpty()) {
+            parts.removeOne(l);
             continue;
+        }
         const QSize need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text()).size()
                                          : l->fontMetrics().size(0, l->text());
-        if (l->wordWrap()) {
-            EXPECT_LE(need.height(), l->height()) << language.toStdString() << ": " << l->objectName().toStdString();
-        }
-        EXPECT_LE(need.width(), l->width()) << language.toStdString() << ": " << l->objectName().toStdString() << " \""
-                                            << l->text().toStdString() << "\"";
+        expect(need.width() <= l->width() && need.height() <= l->height(), l,
+               QStringLiteral("\"%1\" ").arg(l->text()) + size(need, l->size()));
     }
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width())
-            << language.toStdString() << ": " << b->objectName().toStdString();
-    for (QTreeWidget *t : window->findChildren<QTreeWidget *>())
-        for (int i = 0; i < t->columnCount(); ++i)
-            EXPECT_LE(t->header()->fontMetrics().horizontalAdvance(t->headerItem()->text(i)) + 8,
-                      t->header()->sectionSize(i))
-                << language.toStdString() << ": column " << i;
+    for (QPushButton *b : Shown<QPushButton>(window, parts)) {
+        const QSize need(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->fontMetrics().height() + 4);
+        expect(need.width() <= b->width() && need.height() <= b->height(), b, size(need, b->size()));
+    }
+    for (QLineEdit *e : Shown<QLineEdit>(window, parts))
+        expect(e->fontMetrics().height() + 4 <= e->height(), e, size({0, e->fontMetrics().height() + 4}, e->size()));
+    for (QProgressBar *bar : Shown<QProgressBar>(window, parts)) {
+        const QSize need(bar->fontMetrics().horizontalAdvance(bar->text()) + 8, bar->fontMetrics().height());
+        expect(need.width() <= bar->width() && need.height() <= bar->height(), bar, size(need, bar->size()));
+    }
+    for (QTreeWidget *t : Shown<QTreeWidget>(window, parts)) {
+        const QHeaderView *header = t->header();
+        for (int i = 0; i < t->columnCount(); ++i) {
+            expect(header->fontMetrics().horizontalAdvance(t->headerItem()->text(i)) + 8 <= header->sectionSize(i), t,
+                   QStringLiteral("caption %1 cut").arg(i));
+            expect(header->sectionViewportPosition(i) + header->sectionSize(i) <= t->viewport()->width(), t,
+                   QStringLiteral("column %1 out of sight").arg(i));
+        }
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            expect(t->visualItemRect(t->topLevelItem(i)).bottom() < t->viewport()->height(), t,
+                   QStringLiteral("row %1 out of sight").arg(i));
+    }
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (const QWidget *w : parts) {
+        for (const QWidget *p = w; p != window; p = p->parentWidget())
+            expect(p->parentWidget()->rect().contains(p->geometry()), w,
+                   QStringLiteral("cut by ") + p->parentWidget()->objectName());
+        for (const QWidget *other : parts)
+            if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w))
+                expect(!inWindow(w).intersects(inWindow(other)), w, QStringLiteral("over ") + other->objectName());
+    }
+    return found;
+}
+
+// The windows lay themselves out again after a change of text in steps of
+// the event loop: waits for them to fit, and says what does not.
+void ExpectTextsFit(const QList<QWidget *> &windows, const QString &language)
+{
+    QStringList misfits;
+    (void)QTest::qWaitFor(
+        [&] {
+            misfits.clear();
+            for (QWidget *w : windows)
+                misfits += Misfits(w);
+            return misfits.isEmpty();
+        },
+        trqtest::WaitMs);
+    EXPECT_TRUE(misfits.isEmpty()) << language.toStdString() << ":\n" << misfits.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -837,16 +969,42 @@ TEST(Languages, EveryWindowFitsItsTextsInEveryLanguage)
             const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(p.splash.get()));
             Part(*p.main, "act_info")->trigger(); // fills the version text
         }
-        EXPECT_LT(p.splash->lb_version->geometry().right(), p.splash->btOK->x()) << language.toStdString();
-        for (QWidget *w : {static_cast<QWidget *>(p.main.get()), static_cast<QWidget *>(p.splash.get()),
-                           static_cast<QWidget *>(p.scores.get()), static_cast<QWidget *>(p.name.get())}) {
+        const QList<QWidget *> windows{p.main.get(), p.splash.get(), p.scores.get(), p.name.get()};
+        for (QWidget *w : windows) {
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w, trqtest::WaitMs));
-            ExpectTextsFit(w, language);
+        }
+        ExpectTextsFit(windows, language);
+        for (QWidget *w : windows)
             if (w != p.main.get())
                 w->hide();
-        }
     }
+    p.Close();
+}
+
+// The hint had a fixed height of 80 pixels: a longer text, or a font with
+// other metrics, was cut at its bottom.
+TEST(Languages, TheHintsTakeTheHeightTheirTextsNeed)
+{
+    Program p;
+    const std::string longText = "A hint far longer than any shipped one: it needs many more lines than the "
+                                 "eighty pixels the label once had, whatever font the system finds for it.";
+    const std::string file = "[Strings]\r\nLanguageName=Long\r\n0=L %s\r\n[TfmMain]\r\n";
+    trqtest::WriteBytes(p.Path(QStringLiteral("Language/Long.lng")),
+                        file + "lbHint=" + longText + "\r\nlbStartHint=" + longText + "\r\n");
+    p.WriteSettings("[Language]\nName=Long\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    const auto fits = [&](const char *name) {
+        const QLabel *l = Part<QLabel>(m, name);
+        const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000), Qt::TextWordWrap, l->text());
+        return l->isVisible() && l->height() >= need.height() && need.height() > 80 &&
+               l->geometry().bottom() < Part<QWidget>(m, "Panel1")->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("lbStartHint"); }, trqtest::WaitMs));
+    Part(m, "act_new")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("lbHint"); }, trqtest::WaitMs));
+    ExpectTextsFit({p.main.get()}, QStringLiteral("Long"));
     p.Close();
 }
 
@@ -912,6 +1070,93 @@ TEST(Commands, HelpPathStaysInsideTheHelpFolder)
     Program p;
     p.Start();
     EXPECT_TRUE(p.main->HelpPagePath().endsWith(QStringLiteral("/help/English.html")));
+    p.Close();
+}
+
+// New and Open kept the turn before them: a move used up refused every move
+// of the first turn, a picked cube blinked on in the opened board with Undo
+// lit (and Undo brought back the board before), and the arrow stayed.
+TEST(Commands, NewAndOpenStartWithACleanTurn)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    TScene &scene = *Part<TScene>(m, "Scene");
+    const auto settled = [&] { return trqtest::Settled(m.Game().Board) && !m.Game().NextRunning(); };
+    Part(m, "act_new")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(settled, trqtest::WaitMs));
+    const QString file = p.Path(QStringLiteral("start.sav"));
+    ASSERT_TRUE(m.SaveGameTo(file));
+
+    enum class TBefore { Nothing, Picked, Moved };
+    const struct {
+        bool open;
+        TBefore before;
+        const char *name;
+    } cases[] = {
+        {false, TBefore::Nothing, "New"},
+        {false, TBefore::Picked, "New after a pick"},
+        {false, TBefore::Moved, "New after a move"},
+        {true, TBefore::Nothing, "Open"},
+        {true, TBefore::Picked, "Open after a pick"},
+        {true, TBefore::Moved, "Open after a move"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A turn of its own for each case: Next ends whatever the case before left.
+        Part(m, "act_run")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(settled, trqtest::WaitMs));
+        if (c.before == TBefore::Picked) {
+            ASSERT_NO_FATAL_FAILURE(PickACube(m));
+        } else if (c.before == TBefore::Moved) {
+            ASSERT_NO_FATAL_FAILURE(MakeAMove(m));
+        }
+
+        if (c.open)
+            m.OpenGameFrom(file);
+        else
+            Part(m, "act_new")->trigger();
+
+        EXPECT_FALSE(m.Game().MoveDone);
+        EXPECT_FALSE(AnySelected(m.Game().Board));
+        EXPECT_FALSE(Part(m, "act_undo")->isEnabled());
+        EXPECT_FALSE(scene.ArrowShown());
+        const TBoard now = m.Game().Board;
+        m.GameForTesting().Undo();
+        EXPECT_TRUE(m.Game().Board == now) << "Undo brought back a board of before";
+        ASSERT_TRUE(QTest::qWaitFor(settled, trqtest::WaitMs));
+        if (!m.Game().MoveDone) {
+            EXPECT_NO_FATAL_FAILURE(PickACube(m)) << "the first turn has its move";
+        }
+    }
+    p.Close();
+}
+
+// Before the first game the hint asked for a click on a cube of the empty box.
+TEST(Hints, TheHintSaysHowToStartUntilAGameRunsThenHowToMove)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    QLabel *start = Part<QLabel>(m, "lbStartHint");
+    QLabel *move = Part<QLabel>(m, "lbHint");
+    ASSERT_TRUE(start && move);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_FALSE(move->isVisible());
+    for (const QString &language : {QStringLiteral("German"), QStringLiteral("English")}) {
+        m.Translator().SetLanguage(language);
+        EXPECT_EQ(start->text(),
+                  m.Translator().ReadTranslation(QStringLiteral("TfmMain"), QStringLiteral("lbStartHint")));
+    }
+    EXPECT_TRUE(start->text().contains(QStringLiteral("Ctrl+N")));
+
+    Part(m, "act_new")->trigger();
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(move->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(m.Game().Board); }, trqtest::WaitMs));
+    ASSERT_NO_FATAL_FAILURE(MakeAMove(m));
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_FALSE(move->isVisible());
     p.Close();
 }
 
@@ -1000,7 +1245,148 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
         EXPECT_EQ(Part(m, "act_save")->toolTip(), hint.section(QLatin1Char('~'), 1) + shown(Part(m, "act_save")));
         EXPECT_TRUE(Part(m, "act_run")->toolTip().endsWith(shown(Part(m, "act_run")))) << Part(m, "act_run")->toolTip().toStdString();
         EXPECT_TRUE(Part(m, "act_pause")->toolTip().endsWith(shown(Part(m, "act_pause"))));
+        EXPECT_TRUE(Part(m, "act_topscores")->toolTip().endsWith(shown(Part(m, "act_topscores"))));
+        EXPECT_TRUE(Part(m, "act_info")->toolTip().endsWith(shown(Part(m, "act_info"))));
+        // The flag's own command has no key: the tooltip names the one that opens its menu.
+        EXPECT_TRUE(Part(m, "act_language")->toolTip().endsWith(shown(Part(m, "key_language"))))
+            << Part(m, "act_language")->toolTip().toStdString();
         EXPECT_EQ(Part(m, "act_help")->toolTip().count(QStringLiteral("(F1)")), 1) << "never twice";
+    }
+    p.Close();
+}
+
+// The key names were those of the language before: "(Strg+Q)" in Russian
+// after German, "(Ctrl+Q)" in German after Russian, until the window was shown again.
+TEST(Keyboard, KeyNamesInTooltipsFollowEverySwitchAtOnce)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    QMenu *menu = Part<QMenu>(m, "popLang");
+    const struct {
+        const char *language, *exit;
+    } cases[] = {{"German", "(Strg+Q)"}, {"Russian", "(Ctrl+Q)"}, {"German", "(Strg+Q)"}, {"English", "(Ctrl+Q)"}};
+    for (const auto &c : cases) {
+        for (QAction *item : menu->actions())
+            if (item->text() == QLatin1String(c.language))
+                item->trigger();
+        ASSERT_EQ(m.Translator().CurrentLanguage(), QLatin1String(c.language));
+        EXPECT_TRUE(Part(m, "act_exit")->toolTip().endsWith(QLatin1String(c.exit)))
+            << c.language << ": " << Part(m, "act_exit")->toolTip().toStdString();
+        const QString newKey = Part(m, "act_new")->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_TRUE(Part(m, "act_new")->toolTip().endsWith(QStringLiteral("(%1)").arg(newKey))) << c.language;
+    }
+    p.Close();
+}
+
+// Keyboard-only players could reach neither the high scores, nor the about
+// box, nor the language menu.
+TEST(Keyboard, CtrlTCtrlIAndCtrlLOpenTheScoresTheAboutBoxAndTheLanguageMenu)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    const std::pair<Qt::Key, QWidget *> dialogs[] = {{Qt::Key_T, p.scores.get()}, {Qt::Key_I, p.splash.get()}};
+    for (const auto &[key, dialog] : dialogs) {
+        ASSERT_NO_FATAL_FAILURE(p.Activate());
+        const trqtest::TModalDriver close(trqtest::ClickFirstButton, trqtest::Is(dialog));
+        QTest::keyClick(&m, key, Qt::ControlModifier);
+        EXPECT_TRUE(close.Done()) << dialog->metaObject()->className();
+    }
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+
+    // The menu drops down; the arrow keys and Return choose in it.
+    bool chosen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && clock.elapsed() < trqtest::WaitMs)
+            return;
+        poll.stop();
+        if (!menu)
+            return;
+        const auto onGerman = [menu] {
+            return menu->activeAction() && menu->activeAction()->text() == QLatin1String("German");
+        };
+        for (int i = 0; i < 8 && !onGerman(); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+    });
+    poll.start(10);
+    QTest::keyClick(&m, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, trqtest::WaitMs));
+    EXPECT_TRUE(chosen) << "no menu dropped down";
+    EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("German"));
+    p.Close();
+}
+
+// Tab reached the language button alone, which then kept the focus, and its
+// frame, for good; the 3-D view never took the focus.
+TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    TScene *scene = Part<TScene>(m, "Scene");
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->hasFocus(); }, trqtest::WaitMs)) << "the view has the focus first";
+    QWidget *mark = scene->findChild<QWidget *>(QStringLiteral("FocusMark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isVisible()) << "no frame before the keyboard moved the focus";
+
+    QList<QWidget *> buttons; // left to right; Next and Undo are disabled before a game
+    for (QAction *a : Part<QToolBar>(m, "ToolBar1")->actions())
+        if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
+            if (b->isEnabled())
+                buttons.append(b);
+    ASSERT_EQ(buttons.size(), 10);
+    QList<QWidget *> visited;
+    for (int i = 0; i < buttons.size() + 1; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    const QList<QWidget *> expected = buttons + QList<QWidget *>{scene};
+    EXPECT_EQ(visited, expected);
+    EXPECT_TRUE(mark->isVisible()) << "the view shows that it has the focus";
+
+    // Back on the language button, a click into the view takes the focus from it.
+    QWidget *language = Part<QWidget>(m, "ToolButton23");
+    while (!language->hasFocus() && visited.size() < 3 * expected.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    ASSERT_TRUE(language->hasFocus());
+    EXPECT_FALSE(mark->isVisible());
+    QTest::mouseClick(scene, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_TRUE(scene->hasFocus());
+    EXPECT_FALSE(language->hasFocus());
+    p.Close();
+}
+
+// The 3-D view and the time gauge said nothing to a screen reader.
+TEST(Keyboard, TheViewAndTheGaugeHaveAccessibleTextsInTheActiveLanguage)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    const std::pair<QWidget *, const char *> parts[] = {{Part<TScene>(m, "Scene"), "Scene"},
+                                                        {Part<QProgressBar>(m, "progress"), "progress"}};
+    for (const QString &language : m.Translator().LanguageList()) {
+        m.Translator().SetLanguage(language);
+        for (const auto &[widget, name] : parts) {
+            QAccessibleInterface *said = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(said, nullptr);
+            const auto entry = [&](const char *what) {
+                return m.Translator().ReadTranslation(QStringLiteral("TfmMain"),
+                                                      QLatin1String(name) + QLatin1String(what));
+            };
+            EXPECT_FALSE(entry("AccessibleName").isEmpty()) << language.toStdString() << " " << name;
+            EXPECT_EQ(said->text(QAccessible::Name), entry("AccessibleName")) << language.toStdString();
+            EXPECT_EQ(said->text(QAccessible::Description), entry("AccessibleDescription")) << language.toStdString();
+        }
     }
     p.Close();
 }

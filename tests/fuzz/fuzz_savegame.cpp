@@ -28,6 +28,9 @@ void ExpectLoadedAs(const TGame &want, const std::string &path)
     LoadGameFile(game, path);
     if (game.Turns != want.Turns || game.Score != want.Score || game.Level != want.Level)
         std::abort();
+    if (game.Number() != want.Number() || game.DrawState() != want.DrawState() || game.NextColors != want.NextColors ||
+        game.HintUsed != want.HintUsed || game.Relaxed != want.Relaxed)
+        std::abort();
     for (std::size_t i = 0; i < game.Board.Cells.size(); ++i)
         if (game.Board.Cells[i].Color != want.Board.Cells[i].Color ||
             game.Board.Cells[i].Occupied != want.Board.Cells[i].Occupied)

@@ -173,6 +173,8 @@ TEST_F(Moves, PickUpThenDropIntoTheLowestFreeCellOfTheTarget)
     EXPECT_TRUE(game.Board(5, 2, 1).Occupied);
     EXPECT_FALSE(game.Board(1, 2, 6).Occupied);
     EXPECT_FALSE(game.MoveDone);
+    // The rules keep Undo available after use: given again, it restores the same copy.
+    EXPECT_TRUE(host.UndoEnabled);
 }
 
 TEST_F(Moves, DropIntoItsOwnColumnLandsDirectlyAboveTheOldCell)
@@ -226,17 +228,71 @@ TEST_F(Moves, ClickOnEmptySpaceWithNothingPickedHidesTheArrowAndStopsTheBlink)
     EXPECT_FALSE(flash.Enabled());
 }
 
+// The window offers only cubes to pick, and a replay file anything: neither an
+// empty cell nor a cube that a removal took while it was picked may be moved.
+TEST_F(Moves, OnlyACubeThatIsStillThereCanBeMoved)
+{
+    Put(1, 1, 1);
+    SteerTo(6, 6);
+    moves.Press(TCellRef{3, 1, 3});
+    EXPECT_FALSE(game.Board(3, 1, 3).Selected);
+    EXPECT_FALSE(flash.Enabled());
+    moves.Press(std::nullopt);
+    EXPECT_EQ(game.Board.OccupiedCount(), 1) << "no cube comes out of an empty cell";
+    EXPECT_FALSE(game.MoveDone);
+
+    // Picked while its line flashes: the removal takes it, and the pick with
+    // it. A line that a fall completes is removed while the next fall runs,
+    // and the drop then comes before any line search clears the pick.
+    for (int z = 2; z <= 4; ++z)
+        Put(3, 1, z, clRed);
+    Put(1, 1, 2, clLime);
+    Put(2, 1, 2, clLime);
+    Put(3, 2, 2, clLime); // falls onto the red line's place and completes the lime one
+    game.Next();
+    host.RunWhile([&] { return game.Score < 6; });
+    moves.Press(TCellRef{1, 1, 2});
+    ASSERT_TRUE(game.Board(1, 1, 2).Selected);
+    host.RunWhile([&] { return host.DeleteTimer().Enabled(); });
+    ASSERT_TRUE(game.NextRunning());
+    moves.Press(std::nullopt);
+    EXPECT_EQ(game.Board.OccupiedCount(), 1) << "the removed cube stays removed";
+    EXPECT_FALSE(game.MoveDone);
+    host.RunWhile([&] { return game.NextRunning(); });
+    EXPECT_EQ(game.Score, 6);
+}
+
 TEST_F(Moves, BlinkTogglesThePhaseAndShowsOrHidesThePickedCube)
 {
     Put(4, 1, 4);
     moves.Press(TCellRef{4, 1, 4});
-    game.FlashPhase = false;
+    moves.FlashPhase = false;
     host.Clock.RunUntil(host.Clock.Now() + 600);
     ASSERT_EQ(view.blinks.size(), 2u);
     EXPECT_TRUE(view.blinks[0].second);
     EXPECT_FALSE(view.blinks[1].second);
     EXPECT_EQ(view.blinks[0].first, (TCellRef{4, 1, 4}));
-    EXPECT_FALSE(game.FlashPhase);
+    EXPECT_FALSE(moves.FlashPhase);
+}
+
+TEST_F(Moves, BlinkStillRunningLeavesTheRemovalFlashItsOwnPhases)
+{
+    // Next clears the selection without stopping the blink's timer: its
+    // ticks (every 300 ms) must not shift the removal's white flashes.
+    Put(1, 1, 1);
+    Put(2, 1, 1);
+    Put(3, 1, 1);
+    Put(4, 1, 4, clBlue);
+    moves.Press(TCellRef{4, 1, 4});
+    ASSERT_TRUE(flash.Enabled());
+    std::vector<bool> phases;
+    host.OnEvent = [&](THostEvent op) {
+        if (op == THostEvent::ShowDeleteFlash)
+            phases.push_back(game.FlashPhase);
+    };
+    game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
+    EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false}));
 }
 
 // A move made while a Next waits holds for the next turn; Undo may take back
@@ -353,10 +409,10 @@ TEST_F(Moves, APauseRefusesMovesAndHoldsEveryTimer)
     EXPECT_EQ(game.Board, before);
     EXPECT_EQ(moves.TargetX, 1);
     EXPECT_TRUE(host.NextEnabled) << "Next was refused";
-    const bool phase = game.FlashPhase;
+    const bool phase = moves.FlashPhase;
     host.Clock.RunUntil(60000);
     EXPECT_EQ(game.Progress(), 100) << "the turn clock held";
-    EXPECT_EQ(game.FlashPhase, phase) << "the blink held";
+    EXPECT_EQ(moves.FlashPhase, phase) << "the blink held";
     game.SetPaused(false);
     flash.SetPaused(false);
     host.Clock.RunUntil(60000 + 6999);

@@ -55,11 +55,11 @@ TEST_F(Turn, NewDropsSixCubesThatFallOneCellPerFiftyMs)
     EXPECT_FALSE(host.UndoEnabled);
     EXPECT_EQ(host.GameTimer().Interval(), 10000);
     EXPECT_TRUE(host.ScrollTimer().Enabled());
-    EXPECT_EQ(host.TimesOf("ShowBoard"), std::vector<std::int64_t>{0}) << "the drop is not shown by New";
+    EXPECT_EQ(host.TimesOf(THostEvent::ShowBoard), std::vector<std::int64_t>{0}) << "the drop is not shown by New";
 
     host.Clock.RunUntil(1000);
     // Five cells of fall, then one tick that finds nothing to move and stops the timer.
-    EXPECT_EQ(host.TimesOf("ShowBoard"), (std::vector<std::int64_t>{0, 50, 100, 150, 200, 250, 300}));
+    EXPECT_EQ(host.TimesOf(THostEvent::ShowBoard), (std::vector<std::int64_t>{0, 50, 100, 150, 200, 250, 300}));
     EXPECT_FALSE(host.ScrollTimer().Enabled());
     EXPECT_TRUE(trqtest::Settled(game.Board));
     EXPECT_EQ(game.Board.OccupiedCount(), 6);
@@ -72,10 +72,10 @@ TEST_F(Turn, NewEnablesTheCommandsBeforeItEmptiesTheBoard)
     Put(game.Board, 2, 1, 2, clRed);
     host.UndoEnabled = true;
     int occupiedAtEnableNext = -1, occupiedAtEnableUndo = -1, scoreAtEnableNext = -1;
-    host.OnEvent = [&](const std::string &op) {
-        if (op == "EnableNext(1)")
+    host.OnEvent = [&](THostEvent op) {
+        if (op == THostEvent::EnableNext)
             occupiedAtEnableNext = game.Board.OccupiedCount(), scoreAtEnableNext = game.Score;
-        if (op == "EnableUndo(0)")
+        if (op == THostEvent::DisableUndo)
             occupiedAtEnableUndo = game.Board.OccupiedCount();
     };
     game.New();
@@ -83,9 +83,9 @@ TEST_F(Turn, NewEnablesTheCommandsBeforeItEmptiesTheBoard)
     EXPECT_EQ(occupiedAtEnableNext, 1) << "the board is reset after the commands";
     EXPECT_EQ(occupiedAtEnableUndo, 1);
     ASSERT_GE(host.Records.size(), 3u);
-    EXPECT_EQ(host.Records[0].op, "EnableNext(1)");
-    EXPECT_EQ(host.Records[1].op, "EnableUndo(0)");
-    EXPECT_EQ(host.Records[2].op, "ShowBoard");
+    EXPECT_EQ(host.Records[0].event, THostEvent::EnableNext);
+    EXPECT_EQ(host.Records[1].event, THostEvent::DisableUndo);
+    EXPECT_EQ(host.Records[2].event, THostEvent::ShowBoard);
 }
 
 TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
@@ -97,12 +97,13 @@ TEST_F(Turn, FirstTurnLastsHundredSecondsLaterOnesFollowTurnPeriod)
     host.Clock.RunUntil(100000);
     RunTurn();
     EXPECT_EQ(game.Turns, 1);
-    ASSERT_EQ(host.TimesOf("HideTargetArrow"), std::vector<std::int64_t>{100000});
+    ASSERT_EQ(host.TimesOf(THostEvent::HideTargetArrow), (std::vector<std::int64_t>{0, 100000}))
+        << "New's clean turn, then Next";
     EXPECT_EQ(host.GameTimer().Interval(), 9000);
     EXPECT_EQ(game.Progress(), 100);
 
     // The next turn's clock starts when the first Next has finished.
-    const std::int64_t end = host.TimesOf("EnableNext(1)").back();
+    const std::int64_t end = host.TimesOf(THostEvent::EnableNext).back();
     host.Clock.RunUntil(end + 90000 - 1);
     EXPECT_EQ(game.Turns, 1);
     host.Clock.RunUntil(end + 90000);
@@ -118,13 +119,13 @@ TEST_F(Turn, LineIsFlashedFourTimesRemovedAtTwoAndAHalfSecondsAndScored)
     Put(game.Board, 3, 2, 1, clBlue); // falls after the removal
 
     std::vector<bool> phases;
-    host.OnEvent = [&](const std::string &op) {
-        if (op == "ShowDeleteFlash")
+    host.OnEvent = [&](THostEvent op) {
+        if (op == THostEvent::ShowDeleteFlash)
             phases.push_back(game.FlashPhase);
     };
     NextToEnd();
 
-    EXPECT_EQ(host.TimesOf("ShowDeleteFlash"), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(host.TimesOf(THostEvent::ShowDeleteFlash), (std::vector<std::int64_t>{500, 1000, 1500, 2000}));
     EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false})) << "each flash tick toggles the phase";
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.Board.OccupiedCount(), 1) << "a turn that removed lines drops no new cubes";
@@ -152,7 +153,7 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
     NextToEnd();
 
     EXPECT_EQ(game.Score, 6) << "two waves of three, both at level 1";
-    EXPECT_EQ(host.TimesOf("ShowScore"), (std::vector<std::int64_t>{0, 2700}));
+    EXPECT_EQ(host.TimesOf(THostEvent::ShowScore), (std::vector<std::int64_t>{0, 2700}));
     EXPECT_EQ(game.Board.OccupiedCount(), 0);
     EXPECT_EQ(game.Turns, 30);
     EXPECT_EQ(game.Level, 2);
@@ -223,7 +224,7 @@ TEST_F(Turn, WaitOnATimerThatNeverTicksFailsInsteadOfSpinning)
     EXPECT_THROW(RunTurn(), std::logic_error);
 }
 
-TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
+TEST_F(Turn, UndoRestoresTheCopyAndNewForgetsTheTurnBeforeIt)
 {
     StartEmpty();
     Put(game.Board, 4, 1, 4, clNavy);
@@ -235,11 +236,30 @@ TEST_F(Turn, UndoRestoresTheCopyAndMoveDoneSurvivesNew)
     game.Undo();
     EXPECT_EQ(game.Board, game.UndoBoard);
     EXPECT_FALSE(game.MoveDone);
-    EXPECT_EQ(host.TimesOf("HideTargetArrow").size(), 1u);
+    EXPECT_EQ(host.TimesOf(THostEvent::HideTargetArrow).size(), 1u);
 
+    // A move used up and a cube picked in the last game's last turn.
     game.MoveDone = true;
+    game.Board(1, 1, 1).Selected = true;
+    host.UndoEnabled = true;
     game.New();
-    EXPECT_TRUE(game.MoveDone) << "New leaves the move of the last turn used up";
+    EXPECT_FALSE(game.MoveDone) << "the new game's first turn has its move";
+    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_EQ(host.TimesOf(THostEvent::HideTargetArrow).size(), 2u);
+    const TBoard fresh = game.Board;
+    game.Undo();
+    EXPECT_EQ(game.Board, fresh) << "no copy of the game before";
+}
+
+TEST_F(Turn, UndoAfterNewNeverBringsBackTheGameBefore)
+{
+    game.New(5);
+    host.RunWhile([&] { return host.ScrollTimer().Enabled(); });
+    game.TakeUndoCopy(); // a pick-up in game 5
+    game.New(6);
+    const TBoard fresh = game.Board;
+    game.Undo();
+    EXPECT_EQ(game.Board, fresh);
 }
 
 TEST_F(Turn, GameOverHandsOffOverTheFullBoardThenEmptiesIt)
@@ -296,8 +316,8 @@ TEST_F(Turn, NewAndNextStartedInsideAWaitingNextRunToTheEndFirst)
     EXPECT_TRUE(host.GameTimer().Enabled());
     EXPECT_EQ(host.GameTimer().Interval(), 9000);
     // New's, the inner Next's and, last, the outer Next's own end.
-    EXPECT_EQ(host.TimesOf("EnableNext(1)").size(), 4u);
-    EXPECT_EQ(host.Records.back().op, "EnableNext(1)");
+    EXPECT_EQ(host.TimesOf(THostEvent::EnableNext).size(), 4u);
+    EXPECT_EQ(host.Records.back().event, THostEvent::EnableNext);
 }
 
 TEST_F(Turn, ShutdownEndsAWaitingNextWithoutItsRemainingSteps)

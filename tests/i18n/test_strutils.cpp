@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <climits>
+#include <optional>
 #include <vector>
 
 using namespace i18ntest;
@@ -49,6 +51,28 @@ TEST(StrUtils, SetValueOfReplacesNamedLineCaseInsensitively)
     kv::SetValueOf(list, "KEY", "new");
     kv::SetValueOf(list, "plain", "x"); // a line without "=" has no name
     EXPECT_EQ(list, (std::vector<std::string>{"plain", "KEY=new", "other=1", "plain=x"}));
+}
+
+// The one number syntax of both INI readers; hexadecimal is where they part.
+TEST(StrUtils, ParseInt32ReadsHexAsTheReaderAsks)
+{
+    using kv::THexNumber;
+    struct Case {
+        const char *text;
+        std::optional<int32_t> nonNegative, bitPattern;
+    } cases[] = {
+        {"$7FFFFFFF", INT32_MAX, INT32_MAX},      {"0x80000000", std::nullopt, INT32_MIN},
+        {"XFFFFFFFF", std::nullopt, -1},          {"$000000001", 1, std::nullopt},
+        {"-2147483648", INT32_MIN, INT32_MIN},    {"+010", 10, 10},
+        {"2147483648", std::nullopt, std::nullopt}, {" 1", std::nullopt, std::nullopt},
+        {"1 ", std::nullopt, std::nullopt},       {"-0x1", std::nullopt, std::nullopt},
+        {"0x", std::nullopt, std::nullopt},       {"+", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(kv::ParseInt32(c.text, THexNumber::NonNegative), c.nonNegative) << c.text;
+        EXPECT_EQ(kv::ParseInt32(c.text, THexNumber::BitPattern), c.bitPattern) << c.text;
+    }
+    EXPECT_EQ(kv::FoldAscii("Name\xC3\x84Z"), "name\xC3\x84z"); // UTF-8 bytes as they are
 }
 
 TEST(FileUtils, ExpandRelativePathResolvesAgainstBase)

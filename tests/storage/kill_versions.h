@@ -30,6 +30,7 @@ inline void WriteGameVersion(int n, const std::string &path)
 {
     game::TSimHost host;
     game::TGame game(host);
+    game.Seed(static_cast<std::uint32_t>(n)); // the saved number and draws, the same in both processes
     game.Turns = n;
     game.Score = n * 13;
     for (int i = 0; i < game::CellCount; ++i) {

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace storage;
@@ -178,6 +179,25 @@ TEST(UserFolders, ConfigFolderFollowsXdgAndDocumentsFallBackToHome)
     EXPECT_EQ(TUserFolders::Standard().Documents, home) << "no documents folder yet";
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
     EXPECT_EQ(TUserFolders::Standard().Documents, QDir(home).filePath(QStringLiteral("Documents")));
+}
+
+TEST(UserFolders, WithoutHomeTheHomeFolderComesFromThePasswordDatabase)
+{
+    // Not "/": a program started without HOME (by a service, say) would put
+    // its settings in /.config.
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = QString::fromLocal8Bit(user->pw_dir);
+    if (home.isEmpty() || home == QStringLiteral("/"))
+        GTEST_SKIP() << "this user has no home folder of their own";
+    const TEnv x("XDG_CONFIG_HOME", std::nullopt);
+    for (const std::optional<QByteArray> &value : {std::optional<QByteArray>(), std::optional<QByteArray>("")}) {
+        SCOPED_TRACE(value ? "empty" : "unset");
+        const TEnv h("HOME", value);
+        const TUserFolders f = TUserFolders::Standard();
+        EXPECT_EQ(f.Config.toStdString(), QDir(home).filePath(QStringLiteral(".config/trilliqube")).toStdString());
+        EXPECT_TRUE(f.Documents == home || f.Documents.startsWith(home + QLatin1Char('/'))) << f.Documents.toStdString();
+    }
 }
 
 } // namespace

@@ -243,13 +243,36 @@ TEST_F(ProfileFile, CommitWritesThroughALinkAndKeepsTheMode)
 
 TEST_F(ProfileFile, CommitRemovesStaleTemporariesOfItsOwnFileOnly)
 {
-    // Left by writers killed before their rename; a live writer's is locked.
+    // Left by writers killed before their rename: the target's name, ".tmp"
+    // and six digits, the player's own, not locked by a live writer.
     namespace fs = std::filesystem;
-    for (const char *name : {"test.ini.tmp123456", "test.ini.tmp7", "test.ini.tmp555", "test.ini.tmpx", "test.ini.tmp1234567",
-                             "other.ini.tmp42", "test.ini.tmp"})
-        WriteBytes(dir.File(name), "partial");
-    fs::create_directory(dir.File("test.ini.tmp99"));
-    const int live = ::open(dir.File("test.ini.tmp555").c_str(), O_RDONLY | O_CLOEXEC);
+    constexpr uid_t other = 12345;
+    struct TCase {
+        const char *name;
+        bool othersFile;
+        bool removed;
+    };
+    const TCase cases[] = {
+        {"test.ini.tmp123456", false, true},
+        {"test.ini.tmp000042", false, true},
+        {"test.ini.tmp000043", true, false}, // another user's, in a folder both may write
+        {"test.ini.tmp555555", false, false}, // locked below: a live writer's
+        {"test.ini.tmp1", false, false},
+        {"test.ini.tmp1234567", false, false},
+        {"test.ini.tmpx", false, false},
+        {"test.ini.tmp", false, false},
+        {"other.ini.tmp424242", false, false},
+    };
+    std::vector<std::string> kept{"test.ini", "test.ini.tmp999999"};
+    fs::create_directory(dir.File("test.ini.tmp999999"));
+    for (const TCase &c : cases) {
+        WriteBytes(dir.File(c.name), "partial");
+        if (c.othersFile && ::chown(dir.File(c.name).c_str(), other, other) != 0)
+            GTEST_SKIP() << "only root may give a file to another user";
+        if (!c.removed)
+            kept.push_back(c.name);
+    }
+    const int live = ::open(dir.File("test.ini.tmp555555").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);
     TProfileFile f(path);
@@ -260,8 +283,78 @@ TEST_F(ProfileFile, CommitRemovesStaleTemporariesOfItsOwnFileOnly)
     for (const auto &entry : fs::directory_iterator(dir.Path()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmp42", "test.ini", "test.ini.tmp", "test.ini.tmp1234567",
-                                              "test.ini.tmp555", "test.ini.tmp99", "test.ini.tmpx"}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+}
+
+// Links are followed as the kernel follows them with fs.protected_symlinks on,
+// whatever this machine's setting: in a folder that anyone may write and
+// only owners may clean (sticky, like /tmp), only a link of the player's or
+// of the folder's owner. Anyone else's could point at any file of the player's.
+TEST_F(ProfileFile, LinksAreFollowedOnlyWhereTheStickyFolderRuleAllows)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give links to other users";
+    constexpr uid_t folderOwner = 12346, stranger = 12345;
+    const uid_t player = ::geteuid();
+    enum class TTarget { File, Missing, Itself, FolderOnTheWay };
+    struct TCase {
+        const char *what;
+        mode_t folderMode;
+        uid_t linkOwner;
+        TTarget target;
+        bool followed;
+    };
+    const TCase cases[] = {
+        {"a stranger's link in a shared folder", 01777, stranger, TTarget::File, false},
+        {"the player's own link", 01777, player, TTarget::File, true},
+        {"the folder owner's link", 01777, folderOwner, TTarget::File, true},
+        {"a stranger's link in a folder without the sticky bit", 00777, stranger, TTarget::File, true},
+        {"a stranger's link in a sticky folder only its group may write", 01775, stranger, TTarget::File, true},
+        {"a stranger's link to a file not made yet", 01777, stranger, TTarget::Missing, false},
+        {"the player's link to a file not made yet", 01777, player, TTarget::Missing, true},
+        {"a stranger's link to a folder on the way", 01777, stranger, TTarget::FolderOnTheWay, false},
+        {"the player's link to a folder on the way", 01777, player, TTarget::FolderOnTheWay, true},
+        {"a link to itself", 00777, player, TTarget::Itself, false},
+    };
+    const std::string before = "[S]\nk=the player's own\n";
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path own = dir.Path() / ("own" + std::to_string(n));
+        const fs::path shared = dir.Path() / ("shared" + std::to_string(n++));
+        fs::create_directory(own);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const fs::path file = own / "victim.ini";
+        if (c.target != TTarget::Missing)
+            WriteBytes(file, before);
+        const fs::path link = shared / (c.target == TTarget::FolderOnTheWay ? "folder" : "x.ini");
+        fs::create_symlink(c.target == TTarget::Itself ? fs::path("x.ini") : c.target == TTarget::FolderOnTheWay ? own : file, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string saved = c.target == TTarget::FolderOnTheWay ? (link / "victim.ini").string() : link.string();
+
+        TProfileFile f(saved);
+        f.WriteString("S", "k", "new");
+        if (c.followed) {
+            EXPECT_NO_THROW(f.Commit());
+            EXPECT_EQ(ReadBytes(file), "[S]\nk=new\n");
+        } else {
+            ExpectUnableToWrite([&] { f.Commit(); }, saved);
+            if (c.target == TTarget::Missing) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+            } else if (c.target != TTarget::Itself) {
+                EXPECT_EQ(ReadBytes(file), before);
+            }
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+        std::vector<std::string> inShared;
+        for (const auto &entry : fs::directory_iterator(shared))
+            inShared.push_back(entry.path().filename().string());
+        EXPECT_EQ(inShared, std::vector<std::string>{link.filename().string()});
+    }
 }
 
 // The tests run as root, for whom permissions stop nothing; each case makes

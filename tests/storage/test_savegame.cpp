@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/unSimHost.h"
 #include "storage/unSaveGame.h"
+#include "tests/storage/ordinary_user.h"
 #include "tests/storage/storage_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace game;
 using namespace storage;
@@ -82,6 +85,70 @@ TEST_F(SavedGame, FileFarBeyondWhatTheCellsNeedIsRefused)
     EXPECT_LT(std::filesystem::file_size(own) * 10, MaxSavedGameSize);
 }
 
+TEST_F(SavedGame, FileThatCannotBeReadIsRefusedAndTheGameGoesOn)
+{
+    // Not "missing": loading an empty board in its place would throw the
+    // game away for nothing the player could see. A pipe must not block.
+    namespace fs = std::filesystem;
+    enum class TKind { Pipe, Device, Folder, NoPermission };
+    struct TCase {
+        const char *what;
+        TKind kind;
+    };
+    const TCase cases[] = {
+        {"a pipe", TKind::Pipe},
+        {"a device", TKind::Device},
+        {"a folder", TKind::Folder},
+        {"a file its reader may not read", TKind::NoPermission},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string("bad") + std::to_string(static_cast<int>(c.kind)) + ".sav");
+        std::string opened = file;
+        switch (c.kind) {
+        case TKind::Pipe:
+            ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+            break;
+        case TKind::Device:
+            opened = "/dev/zero";
+            break;
+        case TKind::Folder:
+            fs::create_directory(file);
+            break;
+        case TKind::NoPermission:
+            WriteBytes(file, "[Total]\nTurns=77\n");
+            ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+            break;
+        }
+        // Refused: 1 when it loaded, 2 when the message is another, 3 when the game changed.
+        const auto load = [&] {
+            TSimHost h;
+            TGame g(h);
+            g.Turns = 5;
+            g.Board(1, 1, 1).Occupied = true;
+            try {
+                LoadGameFile(g, opened);
+                return 1;
+            } catch (const TProfileReadError &e) {
+                const std::string text = e.what();
+                if (!text.starts_with("Cannot open file " + opened + " (") || !text.ends_with(")"))
+                    return 2;
+            }
+            return g.Turns == 5 && g.Board(1, 1, 1).Occupied ? 0 : 3;
+        };
+        if (c.kind == TKind::NoPermission) {
+            // Permissions stop root from nothing.
+            fs::permissions(dir.Path(), fs::perms::all);
+            const auto result = RunAsOrdinaryUser(dir.Path().c_str(), load);
+            if (!result)
+                continue;
+            EXPECT_EQ(*result, 0);
+        } else {
+            EXPECT_EQ(load(), 0);
+        }
+    }
+}
+
 TEST_F(SavedGame, MissingFileLoadsEmptyBoardAt1000Turns)
 {
     game.Board(2, 1, 3).Occupied = true;
@@ -144,14 +211,14 @@ TEST_F(SavedGame, BeforeAnyGameWritesLevel0AndEmptyCellsInBoardOrder)
 {
     ASSERT_EQ(SaveGameFile(game, path), TSaveResult::Saved);
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 5u + 2u * CellCount);
+    ASSERT_EQ(lines.size(), 5u + 2u * CellCount + 12u); // and the section Game
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
               (std::vector<std::string>{"[Total]", "Level=0", "Turns=0", "Score=0", "[Cells]", "Cell111=8421376",
                                         "Cell111V=0", "Cell112=8421376"}));
     // X outermost, Z fastest: X1 Y6 Z2 is cell 31 (from 0).
     EXPECT_EQ(lines[5 + 2 * 31 + 1], "Cell162V=0");
-    EXPECT_EQ(lines.back(), "Cell666V=0");
-    for (std::size_t i = 5; i < lines.size(); i += 2) {
+    EXPECT_EQ(lines[4 + 2 * CellCount], "Cell666V=0");
+    for (std::size_t i = 5; i < 5 + 2 * CellCount; i += 2) {
         EXPECT_EQ(lines[i].substr(7), "=8421376");
         EXPECT_EQ(lines[i + 1].substr(8), "=0");
     }
@@ -169,7 +236,7 @@ TEST_F(SavedGame, OverAnOldFileReplacesItsKeysAndKeepsTheRest)
     EXPECT_EQ(lines[3], "note=keep me");
     EXPECT_EQ(lines[4 + 2 * CellCount - 1], "[Total]"); // the other 431 cell keys came in between
     EXPECT_EQ(lines[4 + 2 * CellCount], "Turns=12");
-    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3);
+    EXPECT_EQ(lines.size(), 4u + 2 * CellCount + 3 + 12); // the section Game at the end
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace storage;
 
@@ -65,20 +71,21 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll52KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
     s.WindowWidth = 1024;
     s.WindowState = 1;
     s.Symbols = true;
+    s.LastName = "Dee";
     for (int n = 0; n < TopCount; ++n)
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
     s.Top[1].name = "  Bob  "; // loses its blanks on the way back
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 4u + 52u);
+    ASSERT_EQ(lines.size(), 4u + 53u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
@@ -87,9 +94,10 @@ TEST_F(Settings, NewFileHoldsAll52KeysInWritingOrder)
     EXPECT_EQ(lines[5], "PosSc1=1000");
     EXPECT_EQ(lines[6], "Pos2=  Bob  ");
     EXPECT_EQ(lines[47], "PosSc15=986");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 48, lines.end()),
-              (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
-                                        "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 48, lines.end()),
+        (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
+                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee"}));
 
     TSettings back = ReadSettings(path);
     EXPECT_EQ(back.Top[1].name, "Bob");
@@ -134,9 +142,81 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[7 + 43], "\r");       // ... and come before the blank line
     EXPECT_EQ(newLines[7 + 44], "[System]\r");
     // Missing sections go last, in the order of writing.
-    EXPECT_EQ(std::vector<std::string>(newLines.end() - 4, newLines.end()),
-              (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r"}));
+    EXPECT_EQ(
+        std::vector<std::string>(newLines.end() - 5, newLines.end()),
+        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r"}));
     EXPECT_EQ(ReadSettings(path), s);
+}
+
+// Two copies of the game share settings.ini: each writes its table at close.
+TEST_F(Settings, ClosingKeepsTheBestOfBothCopiesTables)
+{
+    TSettings started; // what both copies read at start
+    started.Top[0] = rec{"Ann", 5, 500};
+    started.Top[1] = rec{"Bob", 2, 200};
+    WriteSettings(path, started);
+
+    TSettings a = started; // closes first, after a high score
+    InsertResult(a.Top, rec{"Cid", 40, 999999});
+    a.Language = "German";
+    TSettings b = started; // closes later, with a result of its own
+    InsertResult(b.Top, rec{"Dee", 3, 300});
+    b.Language = "French";
+    b.WindowWidth = 800;
+    SaveSettings(path, a);
+    SaveSettings(path, b);
+
+    const TSettings kept = ReadSettings(path);
+    TTopList want;
+    want[0] = rec{"Cid", 40, 999999};
+    want[1] = rec{"Ann", 5, 500};
+    want[2] = rec{"Dee", 3, 300};
+    want[3] = rec{"Bob", 2, 200};
+    EXPECT_EQ(kept.Top, want);
+    // Everything else follows the last copy closed.
+    TSettings last = b;
+    last.Top = want;
+    EXPECT_EQ(kept, last);
+}
+
+// How /proc/locks names a file: "MAJOR:MINOR:INODE "; the inode is enough here.
+std::string LockedFile(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? ":" + std::to_string(st.st_ino) + " " : "none";
+}
+
+// Whether some thread of this process waits for the lock of that file.
+bool SomeoneWaitsFor(const std::string &lockedFile)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(lockedFile) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(Settings, ACopyClosingWhileAnotherWritesWaitsAndKeepsBothTables)
+{
+    TSettings a;
+    a.Top[0] = rec{"Ann", 9, 999999};
+    TSettings b;
+    b.Top[0] = rec{"Bob", 1, 10};
+    WriteSettings(path, TSettings{});
+    const std::string file = LockedFile(path);
+
+    std::optional<TProfileLock> writing(path); // copy A, in the middle of its close
+    std::thread closing([&] { SaveSettings(path, b); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!SomeoneWaitsFor(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const bool waited = SomeoneWaitsFor(file);
+    WriteSettings(path, a); // A replaces the file, then lets go
+    writing.reset();
+    closing.join();
+    ASSERT_TRUE(waited) << "copy B did not wait for copy A's lock";
+    EXPECT_EQ(ReadSettings(path).Top[0], a.Top[0]);
+    EXPECT_EQ(ReadSettings(path).Top[1], b.Top[0]);
 }
 
 } // namespace

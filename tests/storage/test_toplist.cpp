@@ -72,4 +72,41 @@ TEST(TopList, UnsortedListIsFullySortedKeepingTiesInOrder)
                                                "old6:0"}));
 }
 
+TEST(TopList, MergingTwoCopiesTablesKeepsEachResultOnceAndTheBest15)
+{
+    const rec ann{"Ann", 5, 500}, bob{"Bob", 2, 200}, cid{"Cid", 40, 999999}, dee{"Dee", 3, 300};
+    const auto list = [](std::initializer_list<rec> entries) {
+        TTopList l;
+        std::copy(entries.begin(), entries.end(), l.begin());
+        return l;
+    };
+    struct TCase {
+        const char *what;
+        TTopList own, other, merged;
+    };
+    const TCase cases[] = {
+        {"the same table", list({ann, bob}), list({ann, bob}), list({ann, bob})},
+        {"the other's new best score", list({ann, bob}), list({cid, ann, bob}), list({cid, ann, bob})},
+        {"a new result on each side", list({ann, dee, bob}), list({cid, ann, bob}), list({cid, ann, dee, bob})},
+        {"twice the same result in one run stays twice", list({ann, ann, bob}), list({ann, bob}), list({ann, ann, bob})},
+        {"one field apart is another result", list({ann}), list({rec{"Ann", 6, 500}}), list({ann, rec{"Ann", 6, 500}})},
+        {"the other side's only", TTopList{}, list({bob, ann}), list({ann, bob})},
+        {"an unsorted table of this run alone keeps its order", list({bob, ann}), list({bob}), list({bob, ann})},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MergeTopLists(c.own, c.other), c.merged);
+    }
+
+    // Fifteen and fifteen: the best fifteen of both, best first.
+    TTopList own, other;
+    for (int n = 0; n < TopCount; ++n) {
+        own[static_cast<std::size_t>(n)] = rec{"own", 1, 1000 - 2 * n};
+        other[static_cast<std::size_t>(n)] = rec{"other", 1, 999 - 2 * n};
+    }
+    const TTopList merged = MergeTopLists(own, other);
+    for (int n = 0; n < TopCount; ++n)
+        EXPECT_EQ(merged[static_cast<std::size_t>(n)].score, 1000 - n);
+}
+
 } // namespace

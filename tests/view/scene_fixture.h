@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's window tests share this fixture: a bare viewer at 640 x 480
-// logical pixels on the real X server, wired to a game as the main window
-// wires it, and real pointer input through QTest.
+// logical pixels on the real X server, attached to the board's controller as
+// the main window attaches it, and real pointer input through QTest.
 #pragma once
 
-#include "tests/view/scene_host.h"
+#include "app/unBoardController.h"
 #include "view/unScene.h"
 
 #include <QApplication>
@@ -32,8 +32,10 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host.Attach(scene, moves);
-        host.OnMessage = [this](int text) { messages.push_back(text); };
+        board.Attach(scene);
+        QObject::connect(&board, &app::TBoardController::messageRequested,
+                         [this](int text) { messages.push_back(text); });
+        QObject::connect(&board, &app::TBoardController::undoEnabledChanged, [this](bool on) { undoEnabled = on; });
         scene.resize(640, 480);
         scene.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
@@ -109,23 +111,31 @@ protected:
         return QTest::qWaitFor(condition, 30000);
     }
 
-    TSceneHost host;
-    game::TGame game{host};
-    game::TMoves moves{game, host, host.FlashTimer};
+    app::TBoardController board;
+    game::TGame &game = board.Game();
+    game::TMoves &moves = board.Moves();
     view::TScene scene{game, moves};
     std::vector<int> messages;
+    bool undoEnabled = false;
 };
+
+// Whether a pixel shows a cube face of this colour as the shader lights it:
+// emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
+inline bool LooksLit(const QColor &got, game::TColor emission)
+{
+    const TRgb e = Rgb(emission);
+    const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
+    const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
+    for (int k = 0; k < 3; ++k)
+        if (got3[k] < exp3[k] - 1 || got3[k] > std::min(255, exp3[k] + top))
+            return false;
+    return true;
+}
 
 // p: a device pixel of the frame.
 inline void ExpectLitCube(const QImage &frame, QPoint p, game::TColor emission)
 {
-    // Emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
     const QColor got = frame.pixelColor(p);
-    const TRgb e = Rgb(emission);
-    const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
-    const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_GE(got3[k], exp3[k] - 1) << "channel " << k << " at " << p.x() << "," << p.y();
-        EXPECT_LE(got3[k], std::min(255, exp3[k] + top)) << "channel " << k << " at " << p.x() << "," << p.y();
-    }
+    EXPECT_TRUE(LooksLit(got, emission)) << "at " << p.x() << "," << p.y() << ": " << got.red() << " " << got.green()
+                                         << " " << got.blue() << " for " << std::hex << emission;
 }

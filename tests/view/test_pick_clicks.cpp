@@ -57,8 +57,9 @@ class ScenePick : public SceneTest {};
 
 TEST_F(ScenePick, ClickOnTheCentreOfEveryVisibleTopCubePicksIt)
 {
-    // Only listen: the host would pick the cubes up and drop them.
-    QObject::disconnect(&scene, &TScene::ctrlClicked, nullptr, nullptr);
+    // Only listen: the board would pick the cubes up and drop them.
+    QObject::disconnect(&scene, &TScene::ctrlClicked, &board, &app::TBoardController::Press);
+    QObject::disconnect(&scene, &TScene::clicked, &board, &app::TBoardController::Press);
     std::optional<TCellRef> got;
     int reports = 0;
     const auto note = [&](std::optional<TCellRef> cell) {

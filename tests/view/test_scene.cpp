@@ -5,12 +5,14 @@
 #include "tests/view/window_ping.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
+#include "view/unTheme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -27,7 +29,7 @@ using namespace view;
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
     const QImage frame = Frame();
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
     const QColor floor = At(frame, scene.Project(QVector3D(0, -1, 0)));
@@ -93,9 +95,9 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowBoard();
     game.FlashPhase = true;
     scene.ShowDeleteFlash();
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), Pixel(CellPoint(1, 1, 6)), Style.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(1, 1, 6)), ClassicTheme.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -110,10 +112,10 @@ TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
     scene.ShowBoard();
     game.FlashPhase = false;
     game.DeleteTimerTimer(); // first flash tick: white
-    ASSERT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
+    ASSERT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     SteerToFrontColumn(2); // every step shows the board again
-    EXPECT_EQ(scene.CubeColor({1, 1, 6}), Style.Flash);
-    ExpectLitCube(Frame(), Pixel(CellPoint(2, 1, 6)), Style.Flash);
+    EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(2, 1, 6)), ClassicTheme.Flash);
     game.DeleteTimerTimer(); // second tick: own colours, and they stay too
     Hover({80, 440});
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -146,7 +148,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     Put(5, 1, 6, clRed);
     Put(1, 1, 6, clBlue);
     PickUpAimingAt(3, {5, 1, 6});
-    EXPECT_TRUE(host.UndoEnabled);
+    EXPECT_TRUE(undoEnabled);
     EXPECT_TRUE(scene.ArrowShown());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(moves.TargetX, 3); // the Ctrl-held approach did not steer
@@ -202,15 +204,16 @@ TEST_F(SceneTest, CoveredCubeIsRefusedWithText2)
     EXPECT_EQ(messages, std::vector<int>{2});
     for (const TCell &c : game.Board.Cells)
         EXPECT_FALSE(c.Selected);
-    EXPECT_FALSE(host.UndoEnabled);
+    EXPECT_FALSE(undoEnabled);
 }
 
-TEST_F(SceneTest, PressesOtherThanCtrlLeftDoNothing)
+TEST_F(SceneTest, PressesOtherThanCtrlLeftOrAPlainLeftClickDoNothing)
 {
     Put(2, 1, 6, clRed);
     scene.ShowBoard();
     const QPoint p = CellPoint(2, 1, 6);
-    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, p);
+    QSignalSpy ctrl(&scene, &TScene::ctrlClicked);
+    QSignalSpy plain(&scene, &TScene::clicked);
     QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, p);
     QTest::mouseClick(&scene, Qt::RightButton, Qt::ControlModifier, p);
     EXPECT_FALSE(game.Board(2, 1, 6).Selected);
@@ -219,6 +222,13 @@ TEST_F(SceneTest, PressesOtherThanCtrlLeftDoNothing)
                     Qt::ControlModifier);
     QApplication::sendEvent(&scene, &dbl);
     EXPECT_FALSE(game.Board(2, 1, 6).Selected);
+    EXPECT_TRUE(ctrl.isEmpty());
+    EXPECT_TRUE(plain.isEmpty());
+    // A plain left click is the other gesture of the move: a click, never a Ctrl + click.
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_TRUE(ctrl.isEmpty());
+    EXPECT_EQ(plain.size(), 1);
+    EXPECT_TRUE(game.Board(2, 1, 6).Selected);
 }
 
 TEST_F(SceneTest, NextRemovesTheLineTheMoveMadeAndScoresIt)
@@ -309,7 +319,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     SteerToFrontColumn(3);
     CtrlClick(CellPoint(1, 1, 6));
     ASSERT_TRUE(scene.ArrowShown());
-    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
+    EXPECT_EQ(scene.ArrowColor(), ClassicTheme.ArrowColor(TArrowState::Unset)); // not recoloured before the next step
     // A point of the shaft, over an empty column, where only background lies
     // behind it (the floor's grid lines run under parts of the shaft).
     const QImage bare = [&] {
@@ -319,7 +329,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
         scene.ShowArrow();
         return f;
     }();
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     QPoint shaft;
     for (float dy = -0.15f; dy <= 0.15f; dy += 0.01f) {
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
@@ -345,7 +355,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
 
     Hover({100, 440});
     EXPECT_EQ(moves.TargetX, 4);
-    EXPECT_EQ(scene.ArrowColor(), Style.ArrowColor(TArrowState::Free));
+    EXPECT_EQ(scene.ArrowColor(), ClassicTheme.ArrowColor(TArrowState::Free));
 }
 
 // Saves frames of a game in progress for a look by eye when TRQ_VIEW_SHOTS
@@ -376,7 +386,7 @@ namespace {
 
 std::pair<int, int> DrawnExtent(const QImage &frame)
 {
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     return trqtest::DrawnColumns(frame, QColor(bg.r, bg.g, bg.b));
 }
 
@@ -560,7 +570,7 @@ TEST_F(SceneTest, LargeViewerDrawsWithinThePixelBudgetAndKeepsAnswering)
         const QVector3D face(CellPos(c.x), CellPos(c.y), CellPos(c.z) + CubeSize / 2);
         ExpectLitCube(frame, (scene.Project(face) * dpr).toPoint(), c.color);
     }
-    const TRgb bg = Rgb(Style.Background);
+    const TRgb bg = Rgb(ClassicTheme.Background);
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(bg.r, bg.g, bg.b));
     EXPECT_EQ(frame.pixelColor(device.width() - 3, device.height() - 3), QColor(bg.r, bg.g, bg.b));
 
@@ -579,4 +589,60 @@ TEST_F(SceneTest, LargeViewerDrawsWithinThePixelBudgetAndKeepsAnswering)
     EXPECT_FALSE(pinger.Missed()) << "a ping went unanswered for 10 s after " << pinger.Answered() << " answers and "
                                   << frames << " frames";
     EXPECT_EQ(scene.RenderSize(), drawn);
+}
+
+TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)
+{
+    const TCellRef red{1, 1, 6}, black{3, 1, 6}, flashing{5, 1, 6};
+    Put(red.X, red.Y, red.Z, clRed);
+    Put(black.X, black.Y, black.Z, clBlack);
+    Put(flashing.X, flashing.Y, flashing.Z, clBlue);
+    game.Board(flashing.X, flashing.Y, flashing.Z).DeleteMark = true;
+    scene.ShowBoard();
+    game.FlashPhase = true;
+    scene.ShowDeleteFlash();
+    const QImage classic = Frame();
+    const QOpenGLContext *context = scene.context();
+
+    // What the X server shows in the window, with no frame asked for: the
+    // setter alone must bring the new colours to the screen.
+    QImage shown;
+    const auto at = [&](QPoint p) { return shown.pixelColor((QPointF(p) * shown.devicePixelRatio()).toPoint()); };
+    const auto showsTheme = [&](const TTheme &theme) {
+        shown = scene.screen()->grabWindow(scene.winId()).toImage();
+        return at({3, 3}) == ToQColor(theme.Background) &&
+               LooksLit(at(CellPoint(red.X, red.Y, red.Z)), theme.Cubes[0]) &&
+               LooksLit(at(CellPoint(black.X, black.Y, black.Z)), theme.CubeColor(clBlack)) &&
+               LooksLit(at(CellPoint(flashing.X, flashing.Y, flashing.Z)), theme.Flash);
+    };
+    ASSERT_TRUE(WaitFor([&] { return showsTheme(ClassicTheme); }));
+    for (const TTheme *theme : {&DarkTheme, &ContrastTheme}) {
+        SCOPED_TRACE(std::string(theme->Key));
+        scene.SetTheme(*theme);
+        EXPECT_TRUE(WaitFor([&] { return showsTheme(*theme); })) << "the window still shows the old colours";
+        EXPECT_EQ(&scene.Theme(), theme);
+        EXPECT_EQ(scene.CubeColor(flashing), theme->Flash) << "a flashing cube goes on flashing";
+        EXPECT_EQ(scene.context(), context) << "the same context draws every theme";
+        // The symbols stay available.
+        const QImage plain = Frame();
+        scene.SetSymbols(true);
+        EXPECT_NE(Frame(), plain);
+        scene.SetSymbols(false);
+    }
+    game.FlashPhase = false;
+    scene.ShowDeleteFlash();
+    EXPECT_EQ(scene.CubeColor(flashing), ContrastTheme.CubeColor(clBlue)) << "the flash ends in the theme's colour";
+    game.FlashPhase = true;
+    scene.ShowDeleteFlash();
+
+    scene.SetTheme(ClassicTheme);
+    EXPECT_EQ(Frame(), classic);
+
+    const QString folder = qEnvironmentVariable("TRQ_VIEW_SHOTS");
+    if (!folder.isEmpty())
+        for (const TTheme *theme : Themes) {
+            scene.SetTheme(*theme);
+            EXPECT_TRUE(Frame().save(QDir(folder).filePath(
+                QStringLiteral("scene-theme-%1.png").arg(QString::fromLatin1(theme->Key.data(), theme->Key.size())))));
+        }
 }

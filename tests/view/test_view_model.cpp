@@ -343,30 +343,16 @@ TEST_F(ViewControl, ResetReturnsToTheStartView)
     EXPECT_EQ(view.LastMouseX, 360); // the pointer did not move
 }
 
-TEST(Style, EveryCubeColourHasItsLookAndTheSignalsStandApart)
-{
-    for (int i = 0; i < PaletteSize; ++i) {
-        EXPECT_EQ(PaletteIndex(Palette[i]), i);
-        EXPECT_EQ(Style.CubeColor(Palette[i]), Style.Cubes[i]);
-        EXPECT_NE(Style.Cubes[i], Style.Flash) << "a flashing line must look unlike any cube";
-        EXPECT_NE(Style.Cubes[i], Style.Background) << "a cube must not vanish into the background";
-    }
-    EXPECT_EQ(PaletteIndex(0x00123456), -1);
-    EXPECT_EQ(Style.CubeColor(0x00123456), 0x00123456u) << "a colour from a saved game outside the palette";
-    EXPECT_NE(Style.ArrowColor(TArrowState::Free), Style.ArrowColor(TArrowState::Full));
-    EXPECT_NE(Style.ArrowColor(TArrowState::Unset), Style.ArrowColor(TArrowState::Full));
-}
-
 TEST(Style, EachColourHasItsOwnSymbolAndLookAlikesGetShapesApart)
 {
     std::array<int, SymbolCount> used{};
     for (int i = 0; i < PaletteSize; ++i) {
-        const int s = Style.SymbolOf(Palette[i]);
+        const int s = SymbolOf(Palette[i]);
         ASSERT_GE(s, 0);
         ASSERT_LT(s, SymbolCount);
         EXPECT_EQ(++used[static_cast<std::size_t>(s)], 1) << "symbol " << s << " used twice";
     }
-    EXPECT_EQ(Style.SymbolOf(0x00123456), -1) << "no symbol for a colour outside the palette";
+    EXPECT_EQ(SymbolOf(0x00123456), -1) << "no symbol for a colour outside the palette";
     // The pairs that many eyes confuse: never a shape and its outline or turn.
     const struct {
         TColor a, b;
@@ -383,7 +369,7 @@ TEST(Style, EachColourHasItsOwnSymbolAndLookAlikesGetShapesApart)
         return -1;
     };
     for (const auto &p : pairs)
-        EXPECT_NE(family(Style.SymbolOf(p.a)), family(Style.SymbolOf(p.b))) << p.a << " / " << p.b;
+        EXPECT_NE(family(SymbolOf(p.a)), family(SymbolOf(p.b))) << p.a << " / " << p.b;
 }
 
 TEST(Style, SymbolAtlasHoldsEveryShapeTheRightWayUp)

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's controller: it owns the game model, the player's move, the
+// turn's timers and the pause, and is the one place where input reaches them.
+// It is the model's host and the moves' view; what they report leaves it as
+// plain signals, which the window, the tests and the benchmarks connect to as
+// they need. It knows no window: the window makes it and connects.
+#pragma once
+
+#include "game/unAlgo.h"
+#include "game/unMove.h"
+#include "view/unQtTimer.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace view {
+class TScene;
+}
+
+namespace app {
+
+class TBoardController final : public QObject, public game::TGameHost, private game::TMoveView {
+    Q_OBJECT
+public:
+    explicit TBoardController(QObject *parent = nullptr);
+    // Stops the timers and drops a waiting Next: nothing runs on after it.
+    ~TBoardController() override;
+
+    game::TGame &Game() { return *FGame; }
+    const game::TGame &Game() const { return *FGame; }
+    game::TMoves &Moves() { return *FMoves; }
+    const game::TMoves &Moves() const { return *FMoves; }
+
+    // The scene draws this game and these moves: its pointer gestures become
+    // moves here, and what changes on the board is drawn there. Once per scene.
+    void Attach(view::TScene &scene);
+
+    // A click (plain or with Ctrl) on a cube, or on none: the move of the rules.
+    void Press(std::optional<game::TCellRef> cell);
+    // Space: the press on the top cube of the target column.
+    void PressAtTarget();
+    // An arrow key: one step of the target as seen from the camera.
+    void Step(game::TArrowKey key);
+    // A pointer move with no button over the scene, in its logical pixels.
+    void Hover(int x, int y);
+
+    // The pause: turn clock, animations and blink held where they are; moves,
+    // Next and Undo refused.
+    void SetPaused(bool on);
+    bool Paused() const { return FGame->Paused(); }
+
+    // TGameHost
+    void ShowBoard() override { emit boardChanged(); }
+    void ShowDeleteFlash() override { emit deleteFlashChanged(); }
+    void HideTargetArrow() override { FMoves->HideTargetArrow(); }
+    void ShowScore() override { emit scoreChanged(FGame->Score); }
+    void ShowLevel() override { emit levelChanged(FGame->Level); }
+    void ShowProgress() override { emit progressChanged(FGame->Progress()); }
+    void EnableNext(bool on) override { emit nextEnabledChanged(on); }
+    void EnableUndo(bool on) override { emit undoEnabledChanged(on); }
+    void ResetView() override { emit viewResetRequested(); }
+    void FinishGame() override { emit gameFinished(); }
+    void ShowNextDrop() override { emit nextDropChanged(); }
+    game::TTimer &GameTimer() override { return FGameTimer; }
+    game::TTimer &ScrollTimer() override { return FScrollTimer; }
+    game::TTimer &DeleteTimer() override { return FDeleteTimer; }
+    game::TTimer &FlashTimer() { return FFlashTimer; }
+
+signals:
+    void boardChanged();
+    void deleteFlashChanged();
+    void scoreChanged(int score);
+    void levelChanged(int level);
+    void progressChanged(int percent);
+    void nextEnabledChanged(bool on);
+    void undoEnabledChanged(bool on);
+    void viewResetRequested();
+    // The game is lost: the name entry and the scores, modal. The model goes
+    // on when the connected slots return.
+    void gameFinished();
+    void nextDropChanged();
+    // The blink shows or hides the picked cube.
+    void cubeVisibilityChanged(const game::TCellRef &cell, bool visible);
+    // Place, colour or visibility of the target arrow changed.
+    void arrowChanged();
+    // A refusal the player must see: numbered text 1 or 2 of the language.
+    void messageRequested(int textNumber);
+    // The first move of this turn was made by a press.
+    void moveMade();
+    void paused(bool on);
+
+private:
+    // TMoveView
+    void SetCubeVisible(const game::TCellRef &cell, bool visible) override
+    {
+        emit cubeVisibilityChanged(cell, visible);
+    }
+    void ArrowChanged() override { emit arrowChanged(); }
+    void ShowMessage(int textNumber) override { emit messageRequested(textNumber); }
+    // The camera's yaw, which the target's steps follow; 0 without a scene.
+    int Yaw() const;
+
+    view::TQtTimer FFlashTimer{game::FlashPeriod};
+    view::TQtTimer FScrollTimer{game::ScrollPeriod};
+    view::TQtTimer FGameTimer{game::FirstTurnPeriod};
+    view::TQtTimer FDeleteTimer{game::DeletePeriod};
+    // Made after the timers, which the game and the moves connect to.
+    std::unique_ptr<game::TGame> FGame;
+    std::unique_ptr<game::TMoves> FMoves;
+    game::TPointerSteps FPointer;
+    view::TScene *FScene = nullptr;
+};
+
+} // namespace app
