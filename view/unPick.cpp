@@ -223,6 +223,11 @@ TNearest PickPixel(const TPickScene &scene, const std::vector<TRibbon> &ribbons,
 
 TPickResult Pick(const TPickScene &scene, int x, int y)
 {
+    return Pick(scene, x - 1, y - 1, x + 1, y + 1);
+}
+
+TPickResult Pick(const TPickScene &scene, int left, int top, int right, int bottom)
+{
     std::vector<TRibbon> ribbons;
     for (int w = 0; w < WallCount; ++w) {
         if (!scene.walls[w])
@@ -235,8 +240,8 @@ TPickResult Pick(const TPickScene &scene, int x, int y)
         }
     }
     TNearest best;
-    for (int py = std::max(y - 1, 0); py <= std::min(y + 1, scene.height - 1); ++py)
-        for (int px = std::max(x - 1, 0); px <= std::min(x + 1, scene.width - 1); ++px) {
+    for (int py = std::max(top, 0); py <= std::min(bottom, scene.height - 1); ++py)
+        for (int px = std::max(left, 0); px <= std::min(right, scene.width - 1); ++px) {
             const TNearest here = PickPixel(scene, ribbons, px, py);
             if (here.depth < best.depth)
                 best = here;

@@ -25,8 +25,8 @@ using TMatrix4 = std::array<float, 16>;
 // What the viewer shows, and how.
 struct TPickScene {
     TMatrix4 viewProj{};                       // world to clip space
-    int width = 1, height = 1;                 // the frame in device pixels
-    float lineWidth = 2;                       // the wall lines' width in device pixels
+    int width = 1, height = 1;                 // the frame as drawn, in pixels
+    float lineWidth = 2;                       // the wall lines' width in those pixels
     std::array<bool, game::CellCount> cubes{}; // shown cubes, by TBoard::Index
     std::array<bool, WallCount> walls{};
     bool arrow = false;
@@ -39,8 +39,11 @@ struct TPickResult {
     TWall WallHit = TWall::Down; // Kind == Wall
 };
 
-// The nearest shown object at the pixels within one pixel of (x, y), device
-// pixel indices with y down; pixels outside the frame are left out.
+// The nearest shown object at the pixels within one pixel of (x, y), pixel
+// indices of the frame (width x height) with y down; pixels outside the frame
+// are left out.
 TPickResult Pick(const TPickScene &scene, int x, int y);
+// The same over the pixels from (left, top) to (right, bottom), both included.
+TPickResult Pick(const TPickScene &scene, int left, int top, int right, int bottom);
 
 } // namespace view

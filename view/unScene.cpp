@@ -554,12 +554,18 @@ QSize TScene::CappedSize(QSize size)
     return {(size.width() + divisor - 1) / divisor, (size.height() + divisor - 1) / divisor};
 }
 
+QSize TScene::DrawnSize() const
+{
+    // A multisampled buffer resolves only at its own size, and a hardware
+    // renderer needs no cap.
+    const QSize full = DeviceSize();
+    return FMultisample ? full : CappedSize(full);
+}
+
 void TScene::paintGL()
 {
     const QSize full = DeviceSize();
-    // A multisampled buffer resolves only at its own size, and a hardware
-    // renderer needs no cap.
-    FRenderSize = FMultisample ? full : CappedSize(full);
+    FRenderSize = DrawnSize();
     if (!FMultisample && FRenderSize == full) {
         DrawScene();
         return;
@@ -615,17 +621,30 @@ TScene::TPickResult TScene::Pick(QPoint pos) const
     TPickScene shown;
     const QMatrix4x4 viewProj = ViewProjection();
     std::copy(viewProj.constData(), viewProj.constData() + 16, shown.viewProj.begin());
-    const QSize device = DeviceSize();
-    shown.width = device.width();
-    shown.height = device.height();
+    // A capped frame shows its own pixels scaled up: pick among those, so
+    // that a click takes what is shown under the pointer, not what a frame
+    // at full size would show there.
+    const QSize device = DeviceSize(), drawn = DrawnSize();
+    shown.width = drawn.width();
+    shown.height = drawn.height();
     const qreal dpr = devicePixelRatioF();
-    shown.lineWidth = static_cast<float>(LineWidth * dpr);
+    shown.lineWidth = static_cast<float>(LineWidth * dpr * drawn.width() / device.width());
     shown.cubes = FCubeVisible;
     for (int w = 0; w < WallCount; ++w)
         shown.walls[w] = FView.WallShown(static_cast<TWall>(w));
     shown.arrow = FArrowVisible;
     shown.arrowAt = {FArrowPos.x(), FArrowPos.y(), FArrowPos.z()};
-    return view::Pick(shown, qRound(pos.x() * dpr), qRound(pos.y() * dpr));
+    // The texels the scale-up shows at the centres of the device pixels
+    // within one pixel of the pointer; its rows count from the bottom.
+    const int x = qRound(pos.x() * dpr), y = qRound(pos.y() * dpr);
+    const auto column = [&](int px) {
+        return static_cast<int>(std::floor((px + 0.5) * drawn.width() / device.width()));
+    };
+    const auto row = [&](int py) {
+        return drawn.height() - 1 -
+               static_cast<int>(std::floor((device.height() - py - 0.5) * drawn.height() / device.height()));
+    };
+    return view::Pick(shown, column(x - 1), row(y - 1), column(x + 1), row(y + 1));
 }
 
 void TScene::mouseMoveEvent(QMouseEvent *event)

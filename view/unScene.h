@@ -119,8 +119,9 @@ public:
     static QMatrix4x4 ViewProjection(const TVec3 &camera, QSize viewer, double growth, int dpiY);
 
     using TPickResult = view::TPickResult;
-    // Nearest drawn object within one pixel of pos (logical pixels); hidden
-    // objects are never hit. Found from the geometry (unPick), not by drawing.
+    // Nearest drawn object within one pixel of pos (logical pixels; a pixel
+    // of the drawn frame where it is scaled up); hidden objects are never
+    // hit. Found from the geometry (unPick), not by drawing.
     TPickResult Pick(QPoint pos) const;
 
 signals:
@@ -154,6 +155,8 @@ private:
         std::size_t offset;
     };
     void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
+    // What the next frame is drawn at (RenderSize once drawn).
+    QSize DrawnSize() const;
     void DrawScene();
     void ScaleUp(QSize to);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);

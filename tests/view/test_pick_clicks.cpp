@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Real clicks on the real viewer pick what it draws: the centre of every top
 // cube that shows there, in several views and zoom levels, at the device
-// pixel ratio of the run (the build runs this at QT_SCALE_FACTOR 1, 1.5 and 2).
+// pixel ratio of the run (the build runs this at QT_SCALE_FACTOR 1, 1.5, 2 and 3).
 #include "tests/view/scene_fixture.h"
 
 #include <QImage>
