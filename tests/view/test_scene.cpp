@@ -573,6 +573,13 @@ TEST_F(SceneTest, LargeViewerDrawsWithinThePixelBudgetAndKeepsAnswering)
     const TRgb bg = Rgb(ClassicTheme.Background);
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(bg.r, bg.g, bg.b));
     EXPECT_EQ(frame.pixelColor(device.width() - 3, device.height() - 3), QColor(bg.r, bg.g, bg.b));
+    // Another theme reaches the scaled-up picture at the next frame.
+    scene.SetTheme(DarkTheme);
+    const QImage dark = Frame();
+    EXPECT_EQ(dark.pixelColor(2, 2), ToQColor(DarkTheme.Background));
+    const QVector3D face(CellPos(cubes[0].x), CellPos(cubes[0].y), CellPos(cubes[0].z) + CubeSize / 2);
+    ExpectLitCube(dark, (scene.Project(face) * dpr).toPoint(), DarkTheme.CubeColor(cubes[0].color));
+    scene.SetTheme(ClassicTheme);
 
     // Frame after frame, as during a drag, while the window manager's ping
     // goes on: the main thread answers each one, within the hang limit.
