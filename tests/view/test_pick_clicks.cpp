@@ -91,8 +91,10 @@ TEST_F(ScenePick, ClickOnTheCentreOfEveryVisibleTopCubePicksIt)
     const qreal dpr = scene.devicePixelRatioF();
     for (const TView &v : views) {
         scene.ResetView();
+        // From a point the X pointer reaches at every ratio the build runs: the
+        // viewer's device pixels go beyond the X screen at 3 (and above).
         if (v.turn != 0 || v.tilt != 0)
-            Drag(Qt::LeftButton, {320, 240}, {320 - v.turn, 240 - v.tilt});
+            Drag(Qt::LeftButton, {200, 150}, {200 - v.turn, 150 - v.tilt});
         scene.ZoomSteps(v.zoom);
         const QImage frame = Frame();
         int clicked = 0;
