@@ -12,6 +12,8 @@
 #include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 using namespace game;
 using namespace view;
 
@@ -23,14 +25,14 @@ struct TRig {
     TMoves &moves = board.Moves();
     TScene scene{game, moves};
 
-    explicit TRig(int cubes)
+    explicit TRig(int cubes, QSize size = {640, 480})
     {
         board.Attach(scene);
         for (int i = 0; i < cubes; ++i) {
             game.Board.Cells[i].Occupied = true;
             game.Board.Cells[i].Color = Palette[i % Palette.size()];
         }
-        scene.resize(640, 480);
+        scene.resize(size);
         scene.show();
         while (!scene.isValid())
             QCoreApplication::processEvents();
@@ -69,11 +71,16 @@ void BM_PointerMove(benchmark::State &state)
 BENCHMARK(BM_PointerMove)->Unit(benchmark::kMillisecond);
 
 // One frame of the empty box (0) and of a full board (216), with the
-// colour-blind symbols off (0) and on (1).
+// colour-blind symbols off (0) and on (1), at the default size and at
+// 3000 x 2000 (far beyond a software renderer's pixel budget), from the start
+// view and zoomed in by 40 steps (the camera at its nearest: the cubes fill
+// the view).
 void BM_Frame(benchmark::State &state)
 {
-    TRig rig(static_cast<int>(state.range(0)));
-    rig.scene.SetSymbols(state.range(1) != 0);
+    const auto arg = [&](int i) { return static_cast<int>(state.range(i)); };
+    TRig rig(arg(0), QSize(arg(2), arg(3)));
+    rig.scene.SetSymbols(arg(1) != 0);
+    rig.scene.ZoomSteps(arg(4));
     for (auto _ : state)
         rig.FinishFrame();
 }
@@ -81,11 +88,31 @@ void BM_Frame(benchmark::State &state)
 // holds steadier than wall time on a shared machine.
 BENCHMARK(BM_Frame)
     ->MeasureProcessCPUTime()
-    ->Args({0, 0})
-    ->Args({CellCount, 0})
-    ->Args({0, 1})
-    ->Args({CellCount, 1})
+    ->ArgNames({"cubes", "symbols", "w", "h", "zoom"})
+    ->Args({0, 0, 640, 480, 0})
+    ->Args({CellCount, 0, 640, 480, 0})
+    ->Args({0, 1, 640, 480, 0})
+    ->Args({CellCount, 1, 640, 480, 0})
+    ->Args({0, 0, 3000, 2000, 0})
+    ->Args({CellCount, 1, 3000, 2000, 0})
+    ->Args({CellCount, 1, 3000, 2000, 40})
     ->Unit(benchmark::kMillisecond);
+
+// One lookup of what lies under the pointer, as a click does, on the empty
+// box and on a full board, at the projected centres of the top layer's cubes.
+void BM_Pick(benchmark::State &state)
+{
+    TRig rig(static_cast<int>(state.range(0)));
+    rig.FinishFrame();
+    std::vector<QPoint> points;
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            points.push_back(rig.scene.ProjectCell(x, BoardSize, z).toPoint());
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.scene.Pick(points[i++ % points.size()]));
+}
+BENCHMARK(BM_Pick)->Arg(0)->Arg(CellCount)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using game::BoardSize;
 using game::CellCount;
@@ -40,16 +39,9 @@ constexpr float LineWidth = 2.0f; // pixels
 const QVector3D MarkerScale(0.7f, 0.05f, 0.7f);
 constexpr float MarkerLift = 0.01f;
 
-// Pick ids, one byte in the pick buffer's red channel; 0 is empty space.
-constexpr int FirstCubeId = 1;
-constexpr int FirstWallId = FirstCubeId + CellCount;
-constexpr int ArrowId = FirstWallId + WallCount;
-static_assert(ArrowId < 256);
-
 struct TInstance {
     float x, y, z;
     float r, g, b, a;
-    float id;
     float symbol;
 };
 
@@ -58,10 +50,10 @@ std::array<float, 3> Rgb(TColor c)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
 }
 
-TInstance Instance(float x, float y, float z, TColor color, float alpha, int id, int symbol = -1)
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int symbol = -1)
 {
     const auto rgb = Rgb(color);
-    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(id), static_cast<float>(symbol)};
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(symbol)};
 }
 
 TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
@@ -272,20 +264,22 @@ QVector3D TScene::MarkerPosition() const
     return {CellPos(FTargetX), y, CellPos(FTargetCellZ)};
 }
 
-QMatrix4x4 TScene::ViewProjection() const
+QMatrix4x4 TScene::ViewProjection() const { return ViewProjection(FView.Camera(), size(), Growth(), logicalDpiY()); }
+
+QMatrix4x4 TScene::ViewProjection(const TVec3 &camera, QSize viewer, double growth, int dpiY)
 {
     // Every pixel covers the same angle at any window size: the frustum is
     // W/(2M) x H/(2M) at a near plane of 50 mm focal length on a screen of D
     // pixels per inch. Above the default size the angle of view narrows by the
     // growth, so the box grows with the viewer.
-    const float g = static_cast<float>(Growth());
-    const float w = std::max(width(), 1) / g, h = std::max(height(), 1) / g;
-    const float m = static_cast<float>(std::max({width(), height(), 1}));
-    const float dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const float g = static_cast<float>(growth);
+    const float w = std::max(viewer.width(), 1) / g, h = std::max(viewer.height(), 1) / g;
+    const float m = static_cast<float>(std::max({viewer.width(), viewer.height(), 1}));
+    const float dpi = dpiY > 0 ? dpiY : 96;
     const float nearPlane = 50.0f * 2.0f * dpi / (25.4f * m);
     QMatrix4x4 projection;
     projection.frustum(-w / (2 * m), w / (2 * m), -h / (2 * m), h / (2 * m), nearPlane, nearPlane + 100.0f);
-    const TVec3 &c = FView.Camera();
+    const TVec3 &c = camera;
     QMatrix4x4 view;
     view.lookAt(QVector3D(c.x, c.y, c.z), QVector3D(0, 0, 0), QVector3D(0, 1, 0));
     return projection * view;
@@ -307,8 +301,9 @@ void TScene::initializeGL()
 {
     initializeOpenGLFunctions();
     const QByteArray renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-    FMultisample = !renderer.contains("llvmpipe") && !renderer.contains("softpipe") &&
-                   !renderer.contains("Software") && !renderer.contains("SWR");
+    const QByteArray name = renderer.toLower();
+    FMultisample =
+        !name.contains("llvmpipe") && !name.contains("softpipe") && !name.contains("software") && !name.contains("swr");
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
 
@@ -328,12 +323,9 @@ void TScene::initializeGL()
         inst.setUsagePattern(QOpenGLBuffer::DynamicDraw);
         inst.bind();
         inst.allocate(static_cast<int>(CellCount * sizeof(TInstance)));
-        PointAttributes(sizeof(TInstance),
-                        {{2, 3, offsetof(TInstance, x)},
-                         {3, 4, offsetof(TInstance, r)},
-                         {4, 1, offsetof(TInstance, id)},
-                         {5, 1, offsetof(TInstance, symbol)}},
-                        1);
+        PointAttributes(
+            sizeof(TInstance),
+            {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, symbol)}}, 1);
         return static_cast<int>(vertices.size());
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
@@ -401,8 +393,9 @@ void TScene::Cleanup()
     if (FSymbolAtlas)
         glDeleteTextures(1, &FSymbolAtlas);
     FSymbolAtlas = 0;
-    FPickFbo.reset();
-    FMsaaFbo.reset();
+    FFrameFbo.reset();
+    FUpscaleVao.reset();
+    FUpscale.reset();
     for (QOpenGLBuffer *b : {&FCubeMesh, &FCubeInst, &FArrowMesh, &FArrowInst, &FMarkerMesh, &FMarkerInst, &FWallLines})
         b->destroy();
     FCubeVao.reset();
@@ -423,8 +416,7 @@ void TScene::UploadCubeInstances()
             for (int z = 1; z <= BoardSize; ++z) {
                 const int i = TBoard::Index(x, y, z);
                 if (FCubeVisible[i])
-                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FirstCubeId + i,
-                                         FCubeSymbol[i]);
+                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FCubeSymbol[i]);
             }
     // Nearest first: the depth test then drops the hidden faces of a full
     // board before they are shaded (the symbols make shading dearer on a
@@ -443,21 +435,20 @@ void TScene::UploadCubeInstances()
     FCubesDirty = false;
 }
 
-void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick)
+void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
 {
     // Flat ribbons, so no culling.
     glDisable(GL_CULL_FACE);
-    if (!pick) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
-    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     // Lines keep writing depth, so the translucent arrow drawn after them stays
     // behind a wall that stands between it and the camera.
     FLine->bind();
     FLine->setUniformValue("uViewProj", viewProj);
     FLine->setUniformValue("uViewport", QVector2D(viewport[2], viewport[3]));
-    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth * devicePixelRatioF()));
-    FLine->setUniformValue("uPick", pick);
+    // As wide on the screen at whatever size the frame is drawn.
+    FLine->setUniformValue("uWidth",
+                           static_cast<float>(LineWidth * devicePixelRatioF() * viewport[2] / DeviceSize().width()));
     {
         QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
         for (int w = 0; w < WallCount; ++w) {
@@ -465,7 +456,6 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
                 continue;
             const auto &c = FTheme->WallColor(static_cast<TWall>(w));
             FLine->setUniformValue("uColor", QVector3D(c[0], c[1], c[2]));
-            FLine->setUniformValue("uId", static_cast<float>(FirstWallId + w));
             glDrawArrays(GL_TRIANGLES, FWallFirst[w], FWallCount[w]);
         }
     }
@@ -474,13 +464,10 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool
     glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
 }
 
-void TScene::DrawScene(bool pick)
+void TScene::DrawScene()
 {
     const auto background = Rgb(FTheme->Background);
-    if (pick)
-        glClearColor(0, 0, 0, 1);
-    else
-        glClearColor(background[0], background[1], background[2], 1);
+    glClearColor(background[0], background[1], background[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -493,23 +480,16 @@ void TScene::DrawScene(bool pick)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const QMatrix4x4 viewProj = ViewProjection();
 
-    // In the pick pass the walls go first and write depth, so that a wall line
-    // in front of a cube hides it; on screen they go after the cubes, blended,
-    // so that their smoothed edges mix with whatever lies behind them.
-    if (pick)
-        DrawWalls(viewProj, viewport, true);
-
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     FLit->bind();
     FLit->setUniformValue("uViewProj", viewProj);
     const TVec3 &light = FView.Light();
     FLit->setUniformValue("uLight", QVector3D(light.x, light.y, light.z));
-    FLit->setUniformValue("uPick", pick);
     FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
     FLit->setUniformValue("uEdges", true);
     FLit->setUniformValue("uSymbols", FSymbols);
-    if (FSymbols && !pick)
+    if (FSymbols)
         BindSymbolAtlas();
     FLit->setUniformValue("uHalfSize", CubeSize / 2);
     if (FCubesDirty || !(FSortedFor == FView.Camera()))
@@ -519,21 +499,22 @@ void TScene::DrawScene(bool pick)
         glDrawArraysInstanced(GL_TRIANGLES, 0, FCubeVertices, FCubeInstances);
     }
 
-    if (!pick)
-        DrawWalls(viewProj, viewport, false);
+    // After the cubes, blended, so that the lines' smoothed edges mix with
+    // whatever lies behind them.
+    DrawWalls(viewProj, viewport);
 
     // The mark is a guide only: never picked, so a click on it is a click on
     // what lies behind it.
-    if (MarkerShown() && !pick)
+    if (MarkerShown())
         DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, FTheme->Marker,
-                       FTheme->MarkerAlpha, 0, pick);
+                       FTheme->MarkerAlpha);
     if (FArrowVisible)
         DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(),
-                       FTheme->ArrowAlpha, ArrowId, pick);
+                       FTheme->ArrowAlpha);
 }
 
 void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                            const QVector3D &scale, TColor color, float alpha, int id, bool pick)
+                            const QVector3D &scale, TColor color, float alpha)
 {
     // Translucent, after everything opaque, leaving the depth buffer to what
     // it shows through.
@@ -541,18 +522,11 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     FLit->setUniformValue("uScale", scale);
     FLit->setUniformValue("uEdges", false);
     QOpenGLVertexArrayObject::Binder bind(&vao);
-    if (pick) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, alpha, id);
-        inst.bind();
-        inst.write(0, &one, sizeof one);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, 1);
-        return;
-    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     glDepthMask(GL_FALSE);
     for (const bool hidden : {false, true}) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? FTheme->HiddenAlpha : alpha, id);
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? FTheme->HiddenAlpha : alpha);
         inst.bind();
         inst.write(0, &one, sizeof one);
         glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);
@@ -563,77 +537,114 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     glDisable(GL_BLEND);
 }
 
+QSize TScene::DeviceSize() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return {std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr))};
+}
+
+QSize TScene::CappedSize(QSize size)
+{
+    // A whole divisor, so that every drawn pixel covers the same square of
+    // the viewer and lines keep one width.
+    const double pixels = double(size.width()) * size.height();
+    const int divisor = static_cast<int>(std::ceil(std::sqrt(pixels / SoftwarePixelBudget)));
+    if (divisor <= 1)
+        return size;
+    return {(size.width() + divisor - 1) / divisor, (size.height() + divisor - 1) / divisor};
+}
+
+QSize TScene::DrawnSize() const
+{
+    // A multisampled buffer resolves only at its own size, and a hardware
+    // renderer needs no cap.
+    const QSize full = DeviceSize();
+    return FMultisample ? full : CappedSize(full);
+}
+
 void TScene::paintGL()
 {
-    if (!FMultisample) {
-        DrawScene(false);
+    const QSize full = DeviceSize();
+    FRenderSize = DrawnSize();
+    if (!FMultisample && FRenderSize == full) {
+        DrawScene();
         return;
     }
-    const qreal dpr = devicePixelRatioF();
-    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-    if (!FMsaaFbo || FMsaaFbo->size() != size) {
+    if (!FFrameFbo || FFrameFbo->size() != FRenderSize) {
         QOpenGLFramebufferObjectFormat format;
-        format.setSamples(4);
+        format.setSamples(FMultisample ? 4 : 0);
         format.setAttachment(QOpenGLFramebufferObject::Depth);
-        FMsaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        FFrameFbo = std::make_unique<QOpenGLFramebufferObject>(FRenderSize, format);
     }
-    FMsaaFbo->bind();
-    glViewport(0, 0, size.width(), size.height());
-    DrawScene(false);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FMsaaFbo->handle());
+    FFrameFbo->bind();
+    glViewport(0, 0, FRenderSize.width(), FRenderSize.height());
+    DrawScene();
+    if (!FMultisample) {
+        ScaleUp(full);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFrameFbo->handle());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(0, 0, full.width(), full.height(), 0, 0, full.width(), full.height(), GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }
 
-TScene::TPickResult TScene::Pick(QPoint pos)
+void TScene::ScaleUp(QSize to)
 {
-    TPickResult result;
-    if (!isValid() || !FLit)
-        return result;
-    makeCurrent();
-    const qreal dpr = devicePixelRatioF();
-    const QSize size(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-    if (!FPickFbo || FPickFbo->size() != size)
-        FPickFbo = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
-    FPickFbo->bind();
-    glViewport(0, 0, size.width(), size.height());
-    DrawScene(true);
-
-    // The 3 x 3 pixels around the pointer, clipped to the buffer; GL rows run upwards.
-    const int cx = qRound(pos.x() * dpr), cy = size.height() - 1 - qRound(pos.y() * dpr);
-    const int x0 = std::max(cx - 1, 0), y0 = std::max(cy - 1, 0);
-    const int x1 = std::min(cx + 1, size.width() - 1), y1 = std::min(cy + 1, size.height() - 1);
-    int best = 0;
-    if (x0 <= x1 && y0 <= y1) {
-        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-        std::array<GLubyte, 9 * 4> ids{};
-        std::array<GLfloat, 9> depths{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, ids.data());
-        glReadPixels(x0, y0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-        float nearest = std::numeric_limits<float>::infinity();
-        for (int i = 0; i < w * h; ++i)
-            if (ids[i * 4] != 0 && depths[i] < nearest) {
-                nearest = depths[i];
-                best = ids[i * 4];
-            }
+    // One triangle over the whole viewer: a software renderer's scaled
+    // glBlitFramebuffer costs several times the frame it copies. Nearest
+    // texel: with a whole divisor each drawn pixel becomes an even square,
+    // and it costs least.
+    if (!FUpscale) {
+        FUpscale = LoadProgram(QStringLiteral("upscale"));
+        FUpscaleVao = std::make_unique<QOpenGLVertexArrayObject>();
+        FUpscaleVao->create();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    doneCurrent();
+    glViewport(0, 0, to.width(), to.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    FUpscale->bind();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, FFrameFbo->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    FUpscale->setUniformValue("uFrame", 0);
+    QOpenGLVertexArrayObject::Binder bind(FUpscaleVao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
 
-    if (best >= FirstCubeId && best < FirstWallId) {
-        const int i = best - FirstCubeId;
-        result.Kind = TPickResult::Cube;
-        result.Cell = {i / (BoardSize * BoardSize) + 1, i / BoardSize % BoardSize + 1, i % BoardSize + 1};
-    } else if (best >= FirstWallId && best < ArrowId) {
-        result.Kind = TPickResult::Wall;
-        result.WallHit = static_cast<TWall>(best - FirstWallId);
-    } else if (best == ArrowId) {
-        result.Kind = TPickResult::Arrow;
-    }
-    return result;
+TScene::TPickResult TScene::Pick(QPoint pos) const
+{
+    TPickScene shown;
+    const QMatrix4x4 viewProj = ViewProjection();
+    std::copy(viewProj.constData(), viewProj.constData() + 16, shown.viewProj.begin());
+    // A capped frame shows its own pixels scaled up: pick among those, so
+    // that a click takes what is shown under the pointer, not what a frame
+    // at full size would show there.
+    const QSize device = DeviceSize(), drawn = DrawnSize();
+    shown.width = drawn.width();
+    shown.height = drawn.height();
+    const qreal dpr = devicePixelRatioF();
+    shown.lineWidth = static_cast<float>(LineWidth * dpr * drawn.width() / device.width());
+    shown.cubes = FCubeVisible;
+    for (int w = 0; w < WallCount; ++w)
+        shown.walls[w] = FView.WallShown(static_cast<TWall>(w));
+    shown.arrow = FArrowVisible;
+    shown.arrowAt = {FArrowPos.x(), FArrowPos.y(), FArrowPos.z()};
+    // The texels the scale-up shows at the centres of the device pixels
+    // within one pixel of the pointer; its rows count from the bottom.
+    const int x = qRound(pos.x() * dpr), y = qRound(pos.y() * dpr);
+    const auto column = [&](int px) {
+        return static_cast<int>(std::floor((px + 0.5) * drawn.width() / device.width()));
+    };
+    const auto row = [&](int py) {
+        return drawn.height() - 1 -
+               static_cast<int>(std::floor((device.height() - py - 0.5) * drawn.height() / device.height()));
+    };
+    return view::Pick(shown, column(x - 1), row(y - 1), column(x + 1), row(y + 1));
 }
 
 void TScene::mouseMoveEvent(QMouseEvent *event)
@@ -687,8 +698,12 @@ void TScene::mouseReleaseEvent(QMouseEvent *event)
     emit clicked(PickedCell(at));
 }
 
-std::optional<TCellRef> TScene::PickedCell(QPoint pos)
+std::optional<TCellRef> TScene::PickedCell(QPoint pos) const
 {
+    // With a cube picked up, a press drops it into the target column whatever
+    // lies under the pointer: nothing to look for.
+    if (std::any_of(FGame.Board.Cells.begin(), FGame.Board.Cells.end(), [](const TCell &c) { return c.Selected; }))
+        return std::nullopt;
     const TPickResult hit = Pick(pos);
     return hit.Kind == TPickResult::Cube ? std::optional<TCellRef>(hit.Cell) : std::nullopt;
 }

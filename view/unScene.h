@@ -5,12 +5,14 @@
 // and a Ctrl + left press with the cube under it (ctrlClicked). It only
 // initialises, paints, resizes and reports; the rules of the move live in
 // TMoves, which the window that owns the game drives; the camera's rules in
-// TViewControl, the vertex data in unGeometry.
+// TViewControl, the vertex data in unGeometry, what lies under the pointer in
+// unPick.
 #pragma once
 
 #include "game/unAlgo.h"
 #include "game/unMove.h"
 #include "view/unGeometry.h"
+#include "view/unPick.h"
 #include "view/unStyle.h"
 #include "view/unViewControl.h"
 
@@ -93,25 +95,42 @@ public:
     bool MarkerShown() const;
     QVector3D MarkerPosition() const;
 
+    // The viewer's size in device pixels.
+    QSize DeviceSize() const;
+    // What the last frame was drawn at, in device pixels: the viewer's size,
+    // or on a software renderer above SoftwarePixelBudget that size divided
+    // by the smallest whole number that brings it within the budget, then
+    // scaled up to fill the viewer.
+    QSize RenderSize() const { return FRenderSize; }
+    // About 1920 x 1200: on a software renderer every pixel drawn costs
+    // processor time, most where a full board fills the view, so above this
+    // the viewer's own work per frame stays bounded.
+    static constexpr double SoftwarePixelBudget = 2.4e6;
+    static QSize CappedSize(QSize size);
+
     // Widget pixel (logical, y down) of a world point / a cube's centre.
     QPointF Project(const QVector3D &world) const;
     QPointF ProjectCell(int x, int y, int z) const;
 
-    struct TPickResult {
-        enum TKind { Nothing, Cube, Wall, Arrow } Kind = Nothing;
-        game::TCellRef Cell;         // Kind == Cube
-        TWall WallHit = TWall::Down; // Kind == Wall
-    };
-    // Nearest drawn object within one pixel of pos (logical pixels); hidden
-    // objects are never hit.
-    TPickResult Pick(QPoint pos);
+    // World to clip space, as drawn: the camera's view and a frustum in which
+    // every pixel of a viewer of that logical size covers the same angle on a
+    // screen of dpiY dots per inch (96 when unknown), narrowed by growth.
+    QMatrix4x4 ViewProjection() const;
+    static QMatrix4x4 ViewProjection(const TVec3 &camera, QSize viewer, double growth, int dpiY);
+
+    using TPickResult = view::TPickResult;
+    // Nearest drawn object within one pixel of pos (logical pixels; a pixel
+    // of the drawn frame where it is scaled up); hidden objects are never
+    // hit. Found from the geometry (unPick), not by drawing.
+    TPickResult Pick(QPoint pos) const;
 
 signals:
     // The pointer moved over the viewer with no button and no key, to (x, y)
     // in logical pixels, y down: the steering gesture.
     void hovered(int x, int y);
     // A Ctrl + left press (nothing else held, no double click); cell is the
-    // cube under the pointer, if the nearest thing there is a cube.
+    // cube under the pointer, if the nearest thing there is a cube, and none
+    // while a cube is picked up (the press then drops it, wherever it points).
     void ctrlClicked(std::optional<game::TCellRef> cell);
     // A plain left click: pressed and released without moving past the
     // platform's drag distance (a longer move turns the camera instead); cell
@@ -136,16 +155,18 @@ private:
         std::size_t offset;
     };
     void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
-    QMatrix4x4 ViewProjection() const;
-    void DrawScene(bool pick);
-    void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4], bool pick);
+    // What the next frame is drawn at (RenderSize once drawn).
+    QSize DrawnSize() const;
+    void DrawScene();
+    void ScaleUp(QSize to);
+    void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);
     void UploadCubeInstances();
     // One translucent instance: depth-tested at its opacity, then fainter
     // where something stands in front of it, so it is never lost behind stacks.
     void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                        const QVector3D &scale, game::TColor color, float alpha, int id, bool pick);
+                        const QVector3D &scale, game::TColor color, float alpha);
 
-    std::optional<game::TCellRef> PickedCell(QPoint pos);
+    std::optional<game::TCellRef> PickedCell(QPoint pos) const;
 
     const game::TGame &FGame;
     const game::TMoves &FMoves;
@@ -172,10 +193,14 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;
     std::unique_ptr<QOpenGLVertexArrayObject> FCubeVao, FArrowVao, FMarkerVao, FWallVao;
     QOpenGLBuffer FCubeMesh, FCubeInst, FArrowMesh, FArrowInst, FMarkerMesh, FMarkerInst, FWallLines;
-    std::unique_ptr<QOpenGLFramebufferObject> FPickFbo;
-    // Multisampled target on hardware renderers; software ones draw directly.
-    std::unique_ptr<QOpenGLFramebufferObject> FMsaaFbo;
+    // Where a frame is drawn before it goes into the widget's own buffer:
+    // multisampled on hardware renderers; on software ones only above the
+    // pixel budget, at the capped size, scaled up by FUpscale.
+    std::unique_ptr<QOpenGLFramebufferObject> FFrameFbo;
+    std::unique_ptr<QOpenGLShaderProgram> FUpscale; // made at the first capped frame
+    std::unique_ptr<QOpenGLVertexArrayObject> FUpscaleVao;
     bool FMultisample = false;
+    QSize FRenderSize;
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
 };

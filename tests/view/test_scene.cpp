@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
-#include "app/unBoardController.h"
 #include "tests/support/frames.h"
+#include "tests/view/scene_fixture.h"
+#include "tests/view/window_ping.h"
 #include "view/unScene.h"
 #include "view/unStyle.h"
 #include "view/unTheme.h"
@@ -15,133 +16,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace game;
 using namespace view;
-
-namespace {
-
-struct TRgb {
-    int r, g, b;
-};
-
-TRgb Rgb(TColor c)
-{
-    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
-}
-
-class SceneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        board.Attach(scene);
-        QObject::connect(&board, &app::TBoardController::messageRequested,
-                         [this](int text) { messages.push_back(text); });
-        QObject::connect(&board, &app::TBoardController::undoEnabledChanged, [this](bool on) { undoEnabled = on; });
-        scene.resize(640, 480);
-        scene.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
-    }
-
-    void Put(int x, int y, int z, TColor color)
-    {
-        TCell &c = game.Board(x, y, z);
-        c.Occupied = true;
-        c.Color = color;
-    }
-    QPoint CellPoint(int x, int y, int z) const { return scene.ProjectCell(x, y, z).toPoint(); }
-    QImage Frame() { return scene.grabFramebuffer(); }
-
-    // A pointer move with no button: QTest warps the X pointer and the X server
-    // delivers the motion, so wait for it to arrive.
-    void Hover(QPoint p)
-    {
-        const QPoint global = scene.mapToGlobal(p);
-        if (QCursor::pos() == global) // a warp onto itself delivers nothing
-            WarpAndWait(p + QPoint(1, 1));
-        WarpAndWait(p);
-    }
-    void WarpAndWait(QPoint p)
-    {
-        QTest::mouseMove(&scene, p);
-        ASSERT_TRUE(WaitFor([&] { return scene.View().LastMouseX == p.x() && scene.View().LastMouseY == p.y(); }))
-            << "no pointer move to " << p.x() << "," << p.y();
-    }
-    void CtrlClick(QPoint p) { QTest::mouseClick(&scene, Qt::LeftButton, Qt::ControlModifier, p); }
-    // Press, one move holding the button, release.
-    void Drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        Hover(from);
-        QTest::mousePress(&scene, button, keys, from);
-        if (keys == Qt::NoModifier) {
-            QTest::mouseMove(&scene, to); // with a button held QTest sends the event itself
-        } else {
-            // QTest's move carries no keys: build the event the X server would send.
-            QMouseEvent move(QEvent::MouseMove, to, scene.mapToGlobal(to), Qt::NoButton, button, keys);
-            QApplication::sendEvent(&scene, &move);
-        }
-        ASSERT_EQ(scene.View().LastMouseX, to.x());
-        QTest::mouseRelease(&scene, button, keys, to);
-    }
-    // Steps the target to column (x, front row) from the start view: the first
-    // move enters at the front left column, each 20 pixels to the right one more.
-    void SteerToFrontColumn(int x)
-    {
-        Hover({40, 440});
-        for (int i = 2; i <= x; ++i)
-            Hover({40 + 20 * (i - 1), 440});
-        ASSERT_EQ(moves.TargetX, x);
-        ASSERT_EQ(moves.TargetZ, 1);
-    }
-    // Steers to the front row's column, then picks up the cube of cell.
-    void PickUpAimingAt(int column, const TCellRef &cell)
-    {
-        scene.ShowBoard();
-        SteerToFrontColumn(column);
-        CtrlClick(CellPoint(cell.X, cell.Y, cell.Z));
-        ASSERT_TRUE(game.Board(cell.X, cell.Y, cell.Z).Selected);
-    }
-    // Waits for the event loop to bring a condition about; the generous cap
-    // only ends a hung run.
-    template <class F>
-    bool WaitFor(F condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
-
-    app::TBoardController board;
-    TGame &game = board.Game();
-    TMoves &moves = board.Moves();
-    TScene scene{game, moves};
-    std::vector<int> messages;
-    bool undoEnabled = false;
-};
-
-// Whether a pixel shows a cube face of this colour as the shader lights it:
-// emission plus at most ambient 0.04 and diffuse 0.24 of grey on top.
-bool LooksLit(const QColor &got, TColor emission)
-{
-    const TRgb e = Rgb(emission);
-    const int top = static_cast<int>(std::ceil(0.28 * 255)) + 2;
-    const int got3[] = {got.red(), got.green(), got.blue()}, exp3[] = {e.r, e.g, e.b};
-    for (int k = 0; k < 3; ++k)
-        if (got3[k] < exp3[k] - 1 || got3[k] > std::min(255, exp3[k] + top))
-            return false;
-    return true;
-}
-
-void ExpectLitCube(const QImage &frame, QPoint p, TColor emission)
-{
-    const QColor got = frame.pixelColor(p);
-    EXPECT_TRUE(LooksLit(got, emission)) << "at " << p.x() << "," << p.y() << ": " << got.red() << " " << got.green()
-                                         << " " << got.blue() << " for " << std::hex << emission;
-}
-
-} // namespace
 
 TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
 {
@@ -149,24 +32,27 @@ TEST_F(SceneTest, EmptyBoxShowsBackgroundFloorAndNoFrontWall)
     const TRgb bg = Rgb(ClassicTheme.Background);
     EXPECT_EQ(frame.pixelColor(3, 3), QColor(bg.r, bg.g, bg.b));
     // The floor's middle lines cross at the origin's floor point.
-    const QColor floor = frame.pixelColor(scene.Project(QVector3D(0, -1, 0)).toPoint());
+    const QColor floor = At(frame, scene.Project(QVector3D(0, -1, 0)));
     EXPECT_NEAR(floor.red(), 217, 3);
     EXPECT_NEAR(floor.green(), 217, 3);
     EXPECT_NEAR(floor.blue(), 242, 3);
     // The front wall's centre would be blue; hidden, the box's inside shows.
-    const QColor front = frame.pixelColor(scene.Project(QVector3D(0, 0, 1)).toPoint());
+    const QColor front = At(frame, scene.Project(QVector3D(0, 0, 1)));
     EXPECT_NE(front, QColor(0, 0, 255));
     EXPECT_FALSE(scene.View().WallShown(TWall::Front));
     for (int i = 0; i < CellCount; ++i)
         EXPECT_FALSE(scene.CubeVisible({i / 36 + 1, i / 6 % 6 + 1, i % 6 + 1}));
-    // Lines are 2 pixels wide: across the back wall's middle vertical line the
-    // red channel (0 in the background, 127 on the line) adds up to two pixels'
-    // worth, however the samples split it.
-    const QPoint mid = scene.Project(QVector3D(0, 0.125f, -1)).toPoint();
+    // Lines are 2 pixels wide (device pixels: times the ratio): across the
+    // back wall's middle vertical line the red channel (0 in the background,
+    // 127 on the line) adds up to that many pixels' worth, however the
+    // samples split it.
+    const qreal dpr = scene.devicePixelRatioF();
+    const QPoint mid = Pixel(scene.Project(QVector3D(0, 0.125f, -1)));
+    const int reach = qCeil(6 * dpr);
     double coverage = 0;
-    for (int dx = -6; dx <= 6; ++dx)
+    for (int dx = -reach; dx <= reach; ++dx)
         coverage += frame.pixelColor(mid + QPoint(dx, 0)).red() / 127.0;
-    EXPECT_NEAR(coverage, 2.0, 0.25);
+    EXPECT_NEAR(coverage, 2.0 * dpr, 0.25 * dpr);
     EXPECT_FALSE(scene.ArrowShown());
 }
 
@@ -184,7 +70,7 @@ TEST_F(SceneTest, CubesShowTheirColourAtTheirProjectedCentre)
     scene.ShowBoard();
     const QImage frame = Frame();
     for (const TCase &c : cases)
-        ExpectLitCube(frame, CellPoint(c.x, c.y, c.z), c.color);
+        ExpectLitCube(frame, Pixel(CellPoint(c.x, c.y, c.z)), c.color);
 }
 
 TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
@@ -193,11 +79,11 @@ TEST_F(SceneTest, HiddenCubeTakesItsColourAndShowsItWhenOccupied)
     scene.ShowBoard();
     EXPECT_FALSE(scene.CubeVisible({2, 2, 6}));
     EXPECT_EQ(scene.CubeColor({2, 2, 6}), clFuchsia);
-    EXPECT_NE(Frame().pixelColor(CellPoint(2, 2, 6)), QColor(255, 0, 255));
+    EXPECT_NE(At(Frame(), CellPoint(2, 2, 6)), QColor(255, 0, 255));
     EXPECT_NE(scene.Pick(CellPoint(2, 2, 6)).Kind, TScene::TPickResult::Cube); // hidden: never hit
     game.Board(2, 2, 6).Occupied = true;
     scene.ShowBoard();
-    ExpectLitCube(Frame(), CellPoint(2, 2, 6), clFuchsia);
+    ExpectLitCube(Frame(), Pixel(CellPoint(2, 2, 6)), clFuchsia);
     EXPECT_EQ(scene.Pick(CellPoint(2, 2, 6)).Cell, (TCellRef{2, 2, 6}));
 }
 
@@ -211,7 +97,7 @@ TEST_F(SceneTest, DeleteFlashWhitensOnlyMarkedCubes)
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     EXPECT_EQ(scene.CubeColor({2, 1, 6}), clBlue);
-    ExpectLitCube(Frame(), CellPoint(1, 1, 6), ClassicTheme.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(1, 1, 6)), ClassicTheme.Flash);
     game.FlashPhase = false;
     scene.ShowDeleteFlash();
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -229,7 +115,7 @@ TEST_F(SceneTest, RemovalFlashSurvivesTheRepaintOfAPointerMove)
     ASSERT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
     SteerToFrontColumn(2); // every step shows the board again
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), ClassicTheme.Flash);
-    ExpectLitCube(Frame(), CellPoint(2, 1, 6), ClassicTheme.Flash);
+    ExpectLitCube(Frame(), Pixel(CellPoint(2, 1, 6)), ClassicTheme.Flash);
     game.DeleteTimerTimer(); // second tick: own colours, and they stay too
     Hover({80, 440});
     EXPECT_EQ(scene.CubeColor({1, 1, 6}), clRed);
@@ -279,7 +165,7 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_FALSE(scene.ArrowShown());
     EXPECT_TRUE(scene.CubeVisible({3, 1, 6}));
     EXPECT_FALSE(scene.CubeVisible({5, 1, 6}));
-    ExpectLitCube(Frame(), CellPoint(3, 1, 6), clRed);
+    ExpectLitCube(Frame(), Pixel(CellPoint(3, 1, 6)), clRed);
 
     CtrlClick(CellPoint(1, 1, 6)); // one move per turn
     EXPECT_EQ(messages, std::vector<int>{1});
@@ -290,6 +176,22 @@ TEST_F(SceneTest, PickUpBlinksAndDropLandsInTheTargetColumn)
     EXPECT_FALSE(scene.CubeVisible({3, 1, 6}));
     EXPECT_FALSE(game.MoveDone);
     EXPECT_EQ(game.Board, game.UndoBoard);
+}
+
+TEST_F(SceneTest, PressWithACubePickedUpLooksForNoCubeAndDrops)
+{
+    Put(5, 1, 6, clRed);
+    Put(1, 1, 6, clBlue);
+    PickUpAimingAt(3, {5, 1, 6});
+    // The press drops wherever it points, so what lies under it goes unasked.
+    std::optional<std::optional<TCellRef>> reported;
+    QObject listener;
+    QObject::connect(&scene, &TScene::ctrlClicked, &listener, [&](std::optional<TCellRef> cell) { reported = cell; });
+    CtrlClick(CellPoint(1, 1, 6));
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_FALSE(reported->has_value());
+    EXPECT_TRUE(game.Board(3, 1, 6).Occupied);
+    EXPECT_TRUE(game.MoveDone);
 }
 
 TEST_F(SceneTest, CoveredCubeIsRefusedWithText2)
@@ -433,9 +335,10 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
         const QPoint p = scene.Project(scene.ArrowPosition() + QVector3D(0, dy, 0)).toPoint();
         // Clear of the smoothed grid lines by a pixel on every side.
         bool clear = true;
-        for (int ox = -2; ox <= 2; ++ox)
-            for (int oy = -2; oy <= 2; ++oy)
-                clear &= bare.pixelColor(p + QPoint(ox, oy)) == QColor(int(bg.r), int(bg.g), int(bg.b));
+        const int reach = qCeil(2 * scene.devicePixelRatioF());
+        for (int ox = -reach; ox <= reach; ++ox)
+            for (int oy = -reach; oy <= reach; ++oy)
+                clear &= bare.pixelColor(Pixel(p) + QPoint(ox, oy)) == QColor(int(bg.r), int(bg.g), int(bg.b));
         if (clear) {
             shaft = p;
             break;
@@ -443,7 +346,7 @@ TEST_F(SceneTest, ArrowIsPickedAndThreeQuartersOpaque)
     }
     ASSERT_FALSE(shaft.isNull());
     EXPECT_EQ(scene.Pick(shaft).Kind, TScene::TPickResult::Arrow);
-    const QColor c = Frame().pixelColor(shaft);
+    const QColor c = At(Frame(), shaft);
 
     // Opaque grey would have equal channels; a quarter of the background tints it.
     EXPECT_NEAR(c.green() - c.red(), 0.25 * (bg.g - bg.r), 3);
@@ -508,7 +411,8 @@ TEST_F(SceneTest, BoxGrowsAboveTheDefaultSizeOnlyAndIsPixelExactUpToIt)
     const auto [l1, r1] = DrawnExtent(Frame());
     EXPECT_NEAR(double(r1 - l1) / (r0 - l0), 2.0, 0.03);
     // Still centred, and the projection the tests aim with follows.
-    EXPECT_NEAR((l1 + r1) / 2.0, 640, 3);
+    const qreal dpr = scene.devicePixelRatioF();
+    EXPECT_NEAR((l1 + r1) / 2.0, 640 * dpr, 3 * dpr);
     const QPointF floor = scene.Project(QVector3D(0, -1, 0));
     EXPECT_NEAR(floor.x(), 640, 1);
 }
@@ -555,7 +459,7 @@ TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughSt
     EXPECT_FLOAT_EQ(onFloor.z(), CellPos(6));
     EXPECT_NEAR(onFloor.y(), -1.0f, 0.02f);
     const QPoint at = scene.Project(onFloor + QVector3D(0.03f, 0, 0.03f)).toPoint();
-    const QColor before = bare.pixelColor(at), now = Frame().pixelColor(at);
+    const QColor before = At(bare, at), now = At(Frame(), at);
     EXPECT_GT(now.red(), before.red() + 60) << "a half-white mark over the teal-blue background";
 
     // A stack in the column lifts the mark onto its top cube.
@@ -580,7 +484,7 @@ TEST_F(SceneTest, TargetMarkShowsTheColumnBeforeAPickUpAndTheArrowShowsThroughSt
     moves.ArrowVisible = false;
     scene.ShowArrow();
     const QImage without = Frame();
-    const QColor a = withArrow.pixelColor(behind), b = without.pixelColor(behind);
+    const QColor a = At(withArrow, behind), b = At(without, behind);
     EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 30);
 }
 
@@ -591,9 +495,11 @@ TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
     const TCellRef cell{3, 1, 6};
     Put(cell.X, cell.Y, cell.Z, clRed);
     scene.ShowBoard();
-    const QPoint face = scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
-    const QPoint corner = scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)).toPoint();
-    const int r = 9;
+    // In device pixels.
+    const QPoint face = Pixel(scene.Project(QVector3D(CellPos(3), CellPos(1), CellPos(6) + CubeSize / 2)));
+    const QPoint corner =
+        Pixel(scene.Project(QVector3D(CellPos(3) - CubeSize / 2 + 0.004f, CellPos(1), CellPos(6) + CubeSize / 2)));
+    const int r = qRound(9 * scene.devicePixelRatioF());
     std::vector<QImage> marks;
     for (const TColor c : Palette) {
         game.Board(cell.X, cell.Y, cell.Z).Color = c;
@@ -632,6 +538,64 @@ TEST_F(SceneTest, SymbolsGiveEachColourItsOwnMarkAndEveryCubeAnOutline)
         scene.ShowBoard();
         EXPECT_TRUE(Frame().save(QDir(folder).filePath(QStringLiteral("scene-symbols.png"))));
     }
+}
+
+TEST_F(SceneTest, LargeViewerDrawsWithinThePixelBudgetAndKeepsAnswering)
+{
+    struct TCase {
+        int x, y, z;
+        TColor color;
+    };
+    const TCase cubes[] = {{1, 1, 6, clRed}, {6, 1, 6, clBlue}, {3, 3, 3, clYellow}};
+    for (const TCase &c : cubes)
+        Put(c.x, c.y, c.z, c.color);
+    scene.ShowBoard();
+    // 3000 x 2000 device pixels, well beyond the test's X screen.
+    const qreal dpr = scene.devicePixelRatioF();
+    scene.resize(qRound(3000 / dpr), qRound(2000 / dpr));
+    ASSERT_TRUE(WaitFor([&] { return scene.DeviceSize().width() > 2900; }));
+    const QImage frame = Frame();
+    const QSize device = scene.DeviceSize();
+    ASSERT_EQ(frame.size(), device);
+    // Llvmpipe, the suite's renderer, is a software one: drawn at a reduced
+    // size and scaled up.
+    const QSize drawn = scene.RenderSize();
+    EXPECT_EQ(drawn, TScene::CappedSize(device));
+    EXPECT_LE(double(drawn.width()) * drawn.height(), TScene::SoftwarePixelBudget);
+    EXPECT_LT(drawn.width(), device.width());
+    // Scaled up, the picture fills the viewer as before: each cube's front
+    // face where it projects (its rim is wider now), the background in the
+    // far corners.
+    for (const TCase &c : cubes) {
+        const QVector3D face(CellPos(c.x), CellPos(c.y), CellPos(c.z) + CubeSize / 2);
+        ExpectLitCube(frame, (scene.Project(face) * dpr).toPoint(), c.color);
+    }
+    const TRgb bg = Rgb(ClassicTheme.Background);
+    EXPECT_EQ(frame.pixelColor(2, 2), QColor(bg.r, bg.g, bg.b));
+    EXPECT_EQ(frame.pixelColor(device.width() - 3, device.height() - 3), QColor(bg.r, bg.g, bg.b));
+    // Another theme reaches the scaled-up picture at the next frame.
+    scene.SetTheme(DarkTheme);
+    const QImage dark = Frame();
+    EXPECT_EQ(dark.pixelColor(2, 2), ToQColor(DarkTheme.Background));
+    const QVector3D face(CellPos(cubes[0].x), CellPos(cubes[0].y), CellPos(cubes[0].z) + CubeSize / 2);
+    ExpectLitCube(dark, (scene.Project(face) * dpr).toPoint(), DarkTheme.CubeColor(cubes[0].color));
+    scene.SetTheme(ClassicTheme);
+
+    // Frame after frame, as during a drag, while the window manager's ping
+    // goes on: the main thread answers each one, within the hang limit.
+    int frames = 0;
+    QObject context;
+    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &context, [&] {
+        ++frames;
+        scene.update();
+    });
+    scene.update();
+    WindowPinger pinger(scene.winId(), 10.0);
+    EXPECT_TRUE(WaitFor([&] { return (pinger.Answered() >= 3 && frames >= 3) || pinger.Missed() || pinger.Failed(); }));
+    EXPECT_FALSE(pinger.Failed()) << "no X connection for the pings";
+    EXPECT_FALSE(pinger.Missed()) << "a ping went unanswered for 10 s after " << pinger.Answered() << " answers and "
+                                  << frames << " frames";
+    EXPECT_EQ(scene.RenderSize(), drawn);
 }
 
 TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)

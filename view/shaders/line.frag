@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wall lines are unlit; their outer half pixel fades out (smooth edges).
 uniform vec3 uColor;
-uniform float uId;
-uniform bool uPick;
 uniform float uWidth;
 
 in float vAcross;
@@ -11,10 +9,6 @@ out vec4 fragColor;
 
 void main()
 {
-    if (uPick) {
-        fragColor = vec4(uId / 255.0, 0.0, 0.0, 1.0);
-        return;
-    }
     float coverage = clamp(uWidth * 0.5 + 0.5 - abs(vAcross), 0.0, 1.0);
     fragColor = vec4(uColor, coverage);
 }

@@ -13,7 +13,6 @@ layout(location = 2) in vec2 aCorner; // x: 0 at aFrom, 1 at aTo; y: the side, +
 uniform mat4 uViewProj;
 uniform vec2 uViewport; // device pixels
 uniform float uWidth;   // device pixels
-uniform bool uPick;
 
 out float vAcross;
 
@@ -38,7 +37,7 @@ void main()
     vec2 dir = s1 - s0;
     float len = length(dir);
     dir = len > 1e-6 ? dir / len : vec2(1.0, 0.0);
-    float halfWidth = uPick ? uWidth * 0.5 : uWidth * 0.5 + 0.5;
+    float halfWidth = uWidth * 0.5 + 0.5;
     vec2 side = vec2(-dir.y, dir.x) * halfWidth;
     vec2 along = dir * (uWidth * 0.5);
     vec2 toNdc = 2.0 / uViewport;

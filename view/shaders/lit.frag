@@ -10,11 +10,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 flat in vec4 vColor;
-flat in float vId;
 flat in float vSymbol;
 
 uniform vec3 uLight;
-uniform bool uPick;
 uniform bool uEdges;
 uniform bool uSymbols;
 uniform float uHalfSize; // half a cube's width in mesh units
@@ -25,10 +23,6 @@ out vec4 fragColor;
 
 void main()
 {
-    if (uPick) {
-        fragColor = vec4(vId / 255.0, 0.0, 0.0, 1.0);
-        return;
-    }
     float lambert = max(dot(normalize(vNormal), normalize(uLight - vWorld)), 0.0);
     vec3 rgb = min(vColor.rgb + vec3(0.2 * 0.2) + vec3(0.3 * 0.8) * lambert, vec3(1.0));
     if (uEdges) {

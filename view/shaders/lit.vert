@@ -5,8 +5,7 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aOffset;
 layout(location = 3) in vec4 aColor; // emission rgb, alpha
-layout(location = 4) in float aId;
-layout(location = 5) in float aSymbol; // -1: none
+layout(location = 4) in float aSymbol; // -1: none
 
 uniform mat4 uViewProj;
 uniform vec3 uScale; // the mesh's size: 1 but for the flat target mark
@@ -15,7 +14,6 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 flat out vec4 vColor;
-flat out float vId;
 flat out float vSymbol;
 
 void main()
@@ -25,6 +23,5 @@ void main()
     vLocal = aPos;
     vSymbol = aSymbol;
     vColor = aColor;
-    vId = aId;
     gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
