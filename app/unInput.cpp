@@ -235,6 +235,8 @@ void TfmMain::changeEvent(QEvent *event)
     // A minimised game is not a running one.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         FBoard.SetPaused(true);
+    if (event->type() == QEvent::WindowStateChange)
+        FollowWindowState();
     QMainWindow::changeEvent(event);
 }
 
