@@ -153,6 +153,8 @@ void TfmMain::ApplyTheme(const TTheme &theme)
     for (QLabel *hint : {lbHint, lbStartHint})
         SetRole(hint, QPalette::WindowText, ToQColor(c.Hint));
     SetRole(progress, QPalette::Highlight, ToQColor(c.Progress));
+    SetRole(FCover, QPalette::Window, ToQColor(theme.Cover.Fill, theme.Cover.FillAlpha));
+    SetRole(FCover, QPalette::WindowText, ToQColor(theme.Cover.Text));
     // The toolbar keeps the desktop's colours in the classic look; the
     // others carry their background up to it, with light text on it.
     if (&theme == &view::ClassicTheme) {

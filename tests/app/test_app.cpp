@@ -1580,6 +1580,8 @@ TEST(Theme, TheMenuRecoloursViewPanelAndToolbarAtOnceAndIsKeptAcrossARestart)
               ToQColor(ContrastTheme.Panel.Score));
     EXPECT_EQ(Part<QToolBar>(m, "ToolBar1")->palette().color(QPalette::Window),
               ToQColor(ContrastTheme.Panel.Background));
+    EXPECT_EQ(Part<QWidget>(m, "PauseCover")->palette().color(QPalette::Window),
+              ToQColor(ContrastTheme.Cover.Fill, ContrastTheme.Cover.FillAlpha));
     EXPECT_TRUE(Part(m, "act_theme_contrast")->isChecked());
     p.Close();
     EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Theme, "contrast");
