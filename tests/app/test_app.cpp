@@ -1557,7 +1557,7 @@ QColor ViewerPixel(TScene &scene, QPoint at)
 
 } // namespace
 
-TEST(Theme, TheMenuRecoloursViewPanelAndToolbarAtOnceAndIsKeptAcrossARestart)
+TEST(ThemeMenu, RecoloursViewPanelAndToolbarAtOnceAndIsKeptAcrossARestart)
 {
     Program p;
     OpenRedCubeGame(p);
