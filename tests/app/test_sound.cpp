@@ -8,6 +8,7 @@
 #include "app/unMain.h"
 #include "app/unSound.h"
 #include "game/unAlgo.h"
+#include "i18n/kvTranslator.h"
 #include "storage/unSettings.h"
 #include "view/unScene.h"
 #include "tests/support/modal.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QLabel>
 #include <QOpenGLWidget>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -690,6 +692,9 @@ TEST_F(SoundWindow, TheVolumeSliderSetsTheLevelAndIsKept)
     QTest::keyClick(slider, Qt::Key_PageDown);
     QTest::keyClick(slider, Qt::Key_PageDown);
     EXPECT_EQ(main->SoundForTesting().Volume(), 80);
+    // Its label follows the language, as the window's own texts do.
+    main->Translator().SetLanguage(QStringLiteral("German"));
+    EXPECT_EQ(main->findChild<QLabel *>(QStringLiteral("lbVolume"))->text(), QStringLiteral("Lautstärke"));
     Close();
     EXPECT_EQ(Settings().Volume, 80);
     Start("");
