@@ -25,8 +25,8 @@
 #include <QWidgetAction>
 
 using app::TSoundEffect;
-using view::TTheme;
 using view::ToQColor;
+using view::TTheme;
 
 namespace {
 
@@ -246,8 +246,8 @@ void TfmMain::CreateInactivePause()
     FInactiveTimer.setSingleShot(true);
     FInactiveTimer.setInterval(300);
     connect(&FInactiveTimer, &QTimer::timeout, this, [this] {
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive && act_pauseinactive->isChecked()
-            && !FClosing && FBoard.Game().Running() && !FBoard.Paused())
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive && act_pauseinactive->isChecked() &&
+            !FClosing && FBoard.Game().Running() && !FBoard.Paused())
             FBoard.SetPaused(true);
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

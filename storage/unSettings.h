@@ -21,9 +21,9 @@ struct TSettings {
     std::string LastName; // "Options"/"LastName": the name the name dialog offers
     // "Options": the sound, the look and the pause when the game is left.
     bool Muted = false;
-    int Volume = 100;                // 0..100, clamped when read
-    std::string Theme = "classic";   // a theme's key; an unknown one shows the classic look
-    bool PauseWhenInactive = true;   // the game pauses when its window loses the focus
+    int Volume = 100;              // 0..100, clamped when read
+    std::string Theme = "classic"; // a theme's key; an unknown one shows the classic look
+    bool PauseWhenInactive = true; // the game pauses when its window loses the focus
 
     friend bool operator==(const TSettings &, const TSettings &) = default;
 };

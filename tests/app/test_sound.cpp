@@ -10,20 +10,20 @@
 #include "game/unAlgo.h"
 #include "i18n/kvTranslator.h"
 #include "storage/unSettings.h"
-#include "view/unScene.h"
 #include "tests/support/modal.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/support/temp_dir.h"
+#include "view/unScene.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
-#include <QProcess>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QOpenGLWidget>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
@@ -625,10 +625,7 @@ protected:
         main->close();
         main.reset();
     }
-    storage::TSettings Settings() const
-    {
-        return storage::ReadSettings(dir.File("settings.ini"));
-    }
+    storage::TSettings Settings() const { return storage::ReadSettings(dir.File("settings.ini")); }
 
     trqtest::TTempDir dir;
     std::unique_ptr<TfmMain> main;
