@@ -90,26 +90,26 @@ void TfmMain::CreateSoundButton()
     row->setContentsMargins(8, 4, 8, 4);
     auto *label = new QLabel(QStringLiteral("Volume"), box);
     label->setObjectName(QStringLiteral("lbVolume"));
-    tbVolume = new QSlider(Qt::Horizontal, box);
-    tbVolume->setObjectName(QStringLiteral("tbVolume"));
-    tbVolume->setRange(0, 100);
-    tbVolume->setPageStep(10);
-    tbVolume->setValue(FSound->Volume());
-    tbVolume->setMinimumWidth(120);
-    label->setBuddy(tbVolume);
+    FVolumeSlider = new QSlider(Qt::Horizontal, box);
+    FVolumeSlider->setObjectName(QStringLiteral("tbVolume"));
+    FVolumeSlider->setRange(0, 100);
+    FVolumeSlider->setPageStep(10);
+    FVolumeSlider->setValue(FSound->Volume());
+    FVolumeSlider->setMinimumWidth(120);
+    label->setBuddy(FVolumeSlider);
     row->addWidget(label);
-    row->addWidget(tbVolume, 1);
+    row->addWidget(FVolumeSlider, 1);
     auto *slider = new QWidgetAction(popVolume);
     slider->setDefaultWidget(box);
     popVolume->addAction(slider);
-    connect(tbVolume, &QSlider::valueChanged, this, [this](int volume) {
+    connect(FVolumeSlider, &QSlider::valueChanged, this, [this](int volume) {
         FSound->SetVolume(volume);
         PrepareSound();
     });
     // A short drop at the new level, so that the player hears it.
-    connect(tbVolume, &QSlider::sliderReleased, this, [this] { FSound->Play(TSoundEffect::Drop); });
+    connect(FVolumeSlider, &QSlider::sliderReleased, this, [this] { FSound->Play(TSoundEffect::Drop); });
 
-    ToolButtonMute = MenuButton(ToolBar1, "ToolButtonMute", act_mute, popVolume);
+    FMuteButton = MenuButton(ToolBar1, "ToolButtonMute", act_mute, popVolume);
 }
 
 void TfmMain::CreateThemeButton()
@@ -134,9 +134,9 @@ void TfmMain::CreateThemeButton()
         connect(item, &QAction::triggered, this, [this, theme] { ApplyTheme(*theme); });
     }
     // Clicking the button opens its menu, as its arrow does.
-    connect(act_theme, &QAction::triggered, this, [this] { ToolButtonTheme->showMenu(); });
+    connect(act_theme, &QAction::triggered, this, [this] { FThemeButton->showMenu(); });
 
-    ToolButtonTheme = MenuButton(ToolBar1, "ToolButtonTheme", act_theme, popTheme);
+    FThemeButton = MenuButton(ToolBar1, "ToolButtonTheme", act_theme, popTheme);
 }
 
 void TfmMain::ApplyTheme(const TTheme &theme)
@@ -292,7 +292,7 @@ void TfmMain::ApplyFeelSettings(const storage::TSettings &s)
 {
     act_mute->setChecked(s.Muted);
     FSound->SetMuted(s.Muted);
-    tbVolume->setValue(s.Volume);
+    FVolumeSlider->setValue(s.Volume);
     FSound->SetVolume(s.Volume);
     ApplyTheme(view::ThemeByKey(s.Theme));
     act_pauseinactive->setChecked(s.PauseWhenInactive);
@@ -301,7 +301,7 @@ void TfmMain::ApplyFeelSettings(const storage::TSettings &s)
 void TfmMain::StoreFeelSettings(storage::TSettings &s) const
 {
     s.Muted = act_mute->isChecked();
-    s.Volume = tbVolume->value();
+    s.Volume = FVolumeSlider->value();
     s.Theme = std::string(Scene->Theme().Key);
     s.PauseWhenInactive = act_pauseinactive->isChecked();
     if (isFullScreen() && FWindowedSize.isValid()) {

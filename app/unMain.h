@@ -213,9 +213,9 @@ private:
     std::unique_ptr<app::TSound> FSound = std::make_unique<app::TSound>();
     QAction *act_mute = nullptr, *act_theme = nullptr, *act_fullscreen = nullptr, *act_pauseinactive = nullptr;
     QAction *FLeaveFullScreen = nullptr;
-    QToolButton *ToolButtonMute = nullptr, *ToolButtonTheme = nullptr;
+    QToolButton *FMuteButton = nullptr, *FThemeButton = nullptr;
     QMenu *popVolume = nullptr, *popTheme = nullptr;
     QActionGroup *popThemeGroup = nullptr;
-    QSlider *tbVolume = nullptr;
+    QSlider *FVolumeSlider = nullptr;
     QTimer FInactiveTimer;
 };
