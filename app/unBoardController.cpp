@@ -42,9 +42,14 @@ int TBoardController::Yaw() const { return FScene ? FScene->View().Yaw : 0; }
 void TBoardController::Press(std::optional<TCellRef> cell)
 {
     const bool before = FGame->MoveDone;
+    const bool held = FGame->Selected().has_value();
     FMoves->Press(cell);
-    if (!before && FGame->MoveDone)
+    if (!held && FGame->Selected())
+        emit pickedUp();
+    if (!before && FGame->MoveDone) {
+        emit dropped();
         emit moveMade();
+    }
 }
 
 void TBoardController::PressAtTarget() { Press(FMoves->TargetTop()); }

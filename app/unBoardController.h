@@ -63,6 +63,9 @@ public:
     void ResetView() override { emit viewResetRequested(); }
     void FinishGame() override { emit gameFinished(); }
     void ShowNextDrop() override { emit nextDropChanged(); }
+    void ShowRemovalWave(int wave) override { emit removalWave(wave); }
+    void ShowLevelUp() override { emit levelUp(); }
+    void ShowTimeUp() override { emit timeUp(); }
     game::TTimer &GameTimer() override { return FGameTimer; }
     game::TTimer &ScrollTimer() override { return FScrollTimer; }
     game::TTimer &DeleteTimer() override { return FDeleteTimer; }
@@ -90,6 +93,14 @@ signals:
     // The first move of this turn was made by a press.
     void moveMade();
     void paused(bool on);
+    // What the player hears: a cube picked up or dropped by a press, wave n
+    // (1, 2, ...) of a turn's end removing lines, the level raised, the turn
+    // clock run out. The game's end is gameFinished.
+    void pickedUp();
+    void dropped();
+    void removalWave(int wave);
+    void levelUp();
+    void timeUp();
 
 private:
     // TMoveView

@@ -40,19 +40,26 @@ public:
 // studied, so that a pause is no free thinking time.
 class TPauseCover : public TViewOverlay {
 public:
-    explicit TPauseCover(QWidget *viewer) : TViewOverlay(viewer, "PauseCover") {}
+    explicit TPauseCover(QWidget *viewer) : TViewOverlay(viewer, "PauseCover")
+    {
+        // The theme's cover (the window sets it): Window with its alpha, and WindowText.
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0, 20, 30, 245));
+        pal.setColor(QPalette::WindowText, Qt::yellow);
+        setPalette(pal);
+    }
     QString Text;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 20, 30, 245));
+        p.fillRect(rect(), palette().color(QPalette::Window));
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(std::max(16, height() / 10));
         f.setBold(true);
         p.setFont(f);
-        p.setPen(Qt::yellow);
+        p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, Text);
     }
 };
@@ -235,6 +242,8 @@ void TfmMain::changeEvent(QEvent *event)
     // A minimised game is not a running one.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         FBoard.SetPaused(true);
+    if (event->type() == QEvent::WindowStateChange)
+        FollowWindowState();
     QMainWindow::changeEvent(event);
 }
 

@@ -122,8 +122,10 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     row->addWidget(Panel1);
     setCentralWidget(central);
     FBoard.Attach(*Scene);
+    ConnectSound();
     ConnectBoard();
     CreateInput();
+    CreateFeel();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -431,7 +433,9 @@ void TfmMain::initimerTimer()
     act_symbols->setChecked(s.Symbols);
     if (FEdName)
         FEdName->edName->setText(ToQ(s.LastName));
+    ApplyFeelSettings(s);
     FSettingsRead = true;
+    PrepareSound();
     // The game the command line asked for runs even when the language failed;
     // the message then stands over it, as every dialog stands over a game.
     if (FStartGame)
@@ -471,6 +475,7 @@ void TfmMain::StoreSettings()
     s.Symbols = act_symbols->isChecked();
     if (FEdName)
         s.LastName = FromQ(FEdName->edName->text());
+    StoreFeelSettings(s);
     // The user's configuration folder may not exist yet; a failure shows at the write.
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     SaveSettings(FromQ(SettingsPath()), s);

@@ -6,6 +6,7 @@
 
 #include "app/unBoardController.h"
 #include "app/unQtLanguage.h"
+#include "app/unSound.h"
 #include "game/unAlgo.h"
 #include "storage/unPaths.h"
 
@@ -25,6 +26,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QSlider;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -34,8 +36,12 @@ class TfmTopScores;
 namespace kv {
 class TkvTranslator;
 }
+namespace storage {
+struct TSettings;
+}
 namespace view {
 class TScene;
+struct TTheme;
 }
 
 class TfmMain : public QMainWindow {
@@ -73,6 +79,10 @@ public:
     // a line in the air, a removal that outlasts a slow dialog).
     game::TGame &GameForTesting() { return FBoard.Game(); }
     game::TGameHost &HostForTesting() { return FBoard; }
+    // The effects' player; a test plays them through the module it built
+    // (before the window is shown: the module loads after the first frame).
+    app::TSound &SoundForTesting() { return *FSound; }
+    void UseSoundModuleForTesting(const QString &path) { FSound = std::make_unique<app::TSound>(path); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -178,4 +188,34 @@ private:
     bool FSettingsRead = false;
     std::optional<std::uint32_t> FStartGame;
     app::TQtLanguage FQtLanguage;
+
+    // Sound, look, full screen and the pause on leaving the window (app/unFeel.cpp).
+    void CreateFeel();
+    void CreateSoundButton();
+    void CreateThemeButton();
+    void CreateFullScreen();
+    void CreateInactivePause();
+    void ConnectSound();
+    void ApplyTheme(const view::TTheme &theme);
+    void SetFullScreen(bool on);
+    // The full screen switch and Esc follow the window's state, however it changed.
+    void FollowWindowState();
+    // The first frame has been drawn and settings.ini read: the sound module loads now.
+    void PrepareSound();
+    // settings.ini's [Options] of this part, and the windowed placement while full screen.
+    void ApplyFeelSettings(const storage::TSettings &s);
+    void StoreFeelSettings(storage::TSettings &s) const;
+    // The placement the window had before it went full screen.
+    QRect FWindowedFrame;
+    QSize FWindowedSize;
+    bool FWindowedMaximized = false;
+    bool FDrawn = false;
+    std::unique_ptr<app::TSound> FSound = std::make_unique<app::TSound>();
+    QAction *act_mute = nullptr, *act_theme = nullptr, *act_fullscreen = nullptr, *act_pauseinactive = nullptr;
+    QAction *FLeaveFullScreen = nullptr;
+    QToolButton *FMuteButton = nullptr, *FThemeButton = nullptr;
+    QMenu *popVolume = nullptr, *popTheme = nullptr;
+    QActionGroup *popThemeGroup = nullptr;
+    QSlider *FVolumeSlider = nullptr;
+    QTimer FInactiveTimer;
 };

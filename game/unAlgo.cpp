@@ -337,10 +337,12 @@ bool TGame::Advance(TTurnEnd &turn, bool &waiting)
         // Each wave waits only for the removal before it, not for the fall it starts.
         if ((waiting = FHost.DeleteTimer().Enabled()))
             return false;
-        if (StartRemovalWave())
+        if (StartRemovalWave()) {
             turn.Scored = true;
-        else
+            FHost.ShowRemovalWave(++turn.Waves);
+        } else {
             turn.Phase = TPhase::Drop;
+        }
         return false;
     case TPhase::Drop:
         if (!turn.Scored) {
@@ -361,6 +363,7 @@ bool TGame::Advance(TTurnEnd &turn, bool &waiting)
             LevelUpdate();
             return true;
         }
+        FHost.ShowRemovalWave(++turn.Waves);
         turn.Phase = TPhase::FallRemoval;
         return false;
     case TPhase::FallRemoval:
@@ -375,8 +378,11 @@ bool TGame::Advance(TTurnEnd &turn, bool &waiting)
 void TGame::LevelUpdate()
 {
     FHost.GameTimer().SetInterval(TurnPeriod(LevelForTurns(Turns)));
+    const int before = Level;
     Level = LevelForTurns(Turns);
     FHost.ShowLevel();
+    if (Level > before)
+        FHost.ShowLevelUp();
     FHost.GameTimer().Start();
     FHost.EnableNext(true);
 }
@@ -490,10 +496,12 @@ void TGame::GameTimerTimer()
         return; // no turn clock: the gauge stays full, only Next ends the turn
     SetProgress(FProgress - 10);
     FHost.ShowProgress();
-    if (FProgress == 0 && !FShutDown)
+    if (FProgress == 0 && !FShutDown) {
+        FHost.ShowTimeUp();
         BeginNext(true); // the gauge is refilled when that Next has ended
-    else
+    } else {
         Resume();
+    }
 }
 
 void TGame::ScrollTimerTimer()

@@ -163,6 +163,14 @@ public:
     // NextColors changed (drawn ahead at New and after each drop, or brought
     // back by loading a game). A host without a preview may ignore it.
     virtual void ShowNextDrop() {}
+
+    // Moments of a turn's end that a host may sound out; none changes the game.
+    // Wave n (1, 2, ...) of one turn's end has begun removing lines.
+    virtual void ShowRemovalWave(int /*wave*/) {}
+    // The turn's end raised the level.
+    virtual void ShowLevelUp() {}
+    // The turn clock ran out: the turn ends by itself.
+    virtual void ShowTimeUp() {}
 };
 
 class TGame {
@@ -305,6 +313,7 @@ private:
         TPhase Phase = TPhase::FirstWaves;
         bool Scored = false;         // the first waves removed something: no drop
         bool ByTurnClock = false;    // begun by the 10th tick: refill the gauge at the end
+        int Waves = 0;               // removal waves begun so far
     };
     // New's part of a numbered game: number, draws, mode and hint flag.
     void StartNumbered(std::uint32_t number);

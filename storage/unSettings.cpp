@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSettings.h"
 
+#include <algorithm>
+
 namespace storage {
 
 namespace {
@@ -32,6 +34,10 @@ TSettings ReadSettings(const TProfileFile &file)
     s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
     s.Symbols = file.ReadBool(Options, "Symbols", s.Symbols);
     s.LastName = file.ReadString(Options, "LastName", s.LastName);
+    s.Muted = file.ReadBool(Options, "Muted", s.Muted);
+    s.Volume = std::clamp(file.ReadInteger(Options, "Volume", s.Volume), 0, 100);
+    s.Theme = file.ReadString(Options, "Theme", s.Theme);
+    s.PauseWhenInactive = file.ReadBool(Options, "PauseWhenInactive", s.PauseWhenInactive);
     for (int n = 1; n <= TopCount; ++n) {
         const TTopKeys keys(n);
         rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
@@ -64,6 +70,10 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(System, "Window_State", s.WindowState);
     file.WriteInteger(Options, "Symbols", s.Symbols ? 1 : 0);
     file.WriteString(Options, "LastName", s.LastName);
+    file.WriteInteger(Options, "Muted", s.Muted ? 1 : 0);
+    file.WriteInteger(Options, "Volume", s.Volume);
+    file.WriteString(Options, "Theme", s.Theme);
+    file.WriteInteger(Options, "PauseWhenInactive", s.PauseWhenInactive ? 1 : 0);
 }
 
 void WriteSettings(const std::string &path, const TSettings &settings)

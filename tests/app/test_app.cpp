@@ -19,6 +19,7 @@
 #include "tests/support/qt_test_main.h"
 #include "tests/support/temp_dir.h"
 #include "view/unScene.h"
+#include "view/unTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCompleter>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -195,7 +197,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll57Keys)
 {
     Program p;
     p.Start();
@@ -221,7 +223,7 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 53);
+    EXPECT_EQ(text.count('='), 57);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
@@ -1342,7 +1344,7 @@ TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
         if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
             if (b->isEnabled())
                 buttons.append(b);
-    ASSERT_EQ(buttons.size(), 10);
+    ASSERT_EQ(buttons.size(), 12);
     QList<QWidget *> visited;
     for (int i = 0; i < buttons.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1540,4 +1542,182 @@ TEST(View, TheSymbolsSwitchIsTheLastButtonTakesF2AndIsKeptInSettings)
     EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->Symbols());
     p.Close();
     EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
+}
+
+// --- the look, full screen and the pause on leaving -------------------------------
+
+namespace {
+
+// The viewer's own pixels (no overlay), at a logical point of it.
+QColor ViewerPixel(TScene &scene, QPoint at)
+{
+    const QImage frame = scene.grabFramebuffer();
+    return frame.pixelColor((QPointF(at) * frame.devicePixelRatio()).toPoint());
+}
+
+} // namespace
+
+TEST(ThemeMenu, RecoloursViewPanelAndToolbarAtOnceAndIsKeptAcrossARestart)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    TScene &scene = *Part<TScene>(m, "Scene");
+    const QPoint corner(2, 2), cube = scene.ProjectCell(1, 1, 6).toPoint();
+    EXPECT_EQ(ViewerPixel(scene, corner), ToQColor(ClassicTheme.Background));
+    const QColor classicCube = ViewerPixel(scene, cube);
+    const QList<QAction *> items = Part<QMenu>(m, "popTheme")->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items.at(0), Part(m, "act_theme_classic"));
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Classic")) << "the language file's caption";
+    EXPECT_TRUE(items.at(0)->isChecked());
+
+    Part(m, "act_theme_contrast")->trigger();
+    EXPECT_EQ(ViewerPixel(scene, corner), ToQColor(ContrastTheme.Background)) << "at the next frame";
+    EXPECT_NE(ViewerPixel(scene, cube), classicCube) << "the red cube in the theme's own red";
+    EXPECT_EQ(Part<QWidget>(m, "Panel1")->palette().color(QPalette::Window), ToQColor(ContrastTheme.Panel.Background));
+    EXPECT_EQ(Part<QLabel>(m, "lbDigiScore")->palette().color(QPalette::WindowText),
+              ToQColor(ContrastTheme.Panel.Score));
+    EXPECT_EQ(Part<QToolBar>(m, "ToolBar1")->palette().color(QPalette::Window),
+              ToQColor(ContrastTheme.Panel.Background));
+    EXPECT_EQ(Part<QWidget>(m, "PauseCover")->palette().color(QPalette::Window),
+              ToQColor(ContrastTheme.Cover.Fill, ContrastTheme.Cover.FillAlpha));
+    EXPECT_TRUE(Part(m, "act_theme_contrast")->isChecked());
+    p.Close();
+    EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Theme, "contrast");
+
+    p.Start();
+    EXPECT_EQ(&Part<TScene>(*p.main, "Scene")->Theme(), &ContrastTheme);
+    EXPECT_EQ(ViewerPixel(*Part<TScene>(*p.main, "Scene"), corner), ToQColor(ContrastTheme.Background));
+    EXPECT_TRUE(Part(*p.main, "act_theme_contrast")->isChecked());
+    p.Close();
+}
+
+TEST(FullScreen, F11FillsTheScreenEscLeavesAndTheWindowedPlacementIsKept)
+{
+    Program p;
+    p.WriteSettings("[System]\nWindow_Width=700\nWindow_Height=520\nWindow_Top=130\nWindow_Left=90\n");
+    p.Start();
+    TfmMain &m = *p.main;
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+    const QSize windowed = m.size();
+    const QRect screen = m.screen()->geometry();
+    QWidget *scene = Part<QWidget>(m, "Scene");
+    const int sceneWidth = scene->width();
+
+    QTest::keyClick(&m, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.isFullScreen() && m.size() == screen.size(); }, trqtest::WaitMs));
+    EXPECT_TRUE(Part(m, "act_fullscreen")->isChecked());
+    EXPECT_GT(scene->width(), sceneWidth) << "the board takes the room";
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+    QTest::keyClick(&m, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isFullScreen() && m.size() == windowed; }, trqtest::WaitMs));
+    EXPECT_FALSE(Part(m, "act_fullscreen")->isChecked());
+
+    // Closed while full screen: the next start opens where the window was.
+    ASSERT_NO_FATAL_FAILURE(p.Activate());
+    QTest::keyClick(&m, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.isFullScreen() && m.size() == screen.size(); }, trqtest::WaitMs));
+    p.Close();
+    const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
+    EXPECT_EQ(QSize(s.WindowWidth, s.WindowHeight), QSize(700, 520));
+    EXPECT_EQ(QPoint(s.WindowLeft, s.WindowTop), QPoint(90, 130));
+    EXPECT_EQ(s.WindowState, 0);
+}
+
+// Run by the test below, as another program whose window takes the focus.
+TEST(FocusThief, ShowsAWindowThatTakesTheFocus)
+{
+    if (qgetenv("TRQ_FOCUS_THIEF") != "1")
+        GTEST_SKIP() << "run by FocusPause.AnotherProgramTakingTheFocusPausesUntilThePlayerResumes";
+    QWidget w;
+    w.resize(200, 100);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, trqtest::WaitMs));
+    std::printf("active\n");
+    std::fflush(stdout);
+    // Until the test ends this program.
+    QTest::qWaitFor([] { return false; }, 10 * trqtest::WaitMs);
+}
+
+namespace {
+
+// Another program's window, active until the object goes.
+class FocusThief {
+public:
+    FocusThief()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TRQ_FOCUS_THIEF"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FocusThief.*")});
+    }
+    ~FocusThief()
+    {
+        process.kill();
+        process.waitForFinished(trqtest::WaitMs);
+    }
+    FocusThief(const FocusThief &) = delete;
+    FocusThief &operator=(const FocusThief &) = delete;
+    bool Active()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                output += process.readAllStandardOutput();
+                return output.contains("active\n") &&
+                       QGuiApplication::applicationState() != Qt::ApplicationActive;
+            },
+            trqtest::WaitMs);
+    }
+
+private:
+    QProcess process;
+    QByteArray output;
+};
+
+} // namespace
+
+TEST(FocusPause, AnotherProgramTakingTheFocusPausesUntilThePlayerResumes)
+{
+    Program p;
+    OpenRedCubeGame(p);
+    TfmMain &m = *p.main;
+    ASSERT_TRUE(Part(m, "act_pauseinactive")->isChecked()) << "on by default";
+    {
+        FocusThief thief;
+        ASSERT_TRUE(thief.Active());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.Game().Paused(); }, trqtest::WaitMs));
+        EXPECT_TRUE(Part(m, "act_pause")->isChecked());
+    }
+    // The player comes back: the pointer moves over the window (an X event,
+    // whose time lets the window take the focus back from the other program's
+    // later one) and activates it.
+    int step = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCursor::setPos(m.mapToGlobal(QPoint(10 + ++step % 2, 10)));
+            m.activateWindow();
+            return m.isActiveWindow();
+        },
+        trqtest::WaitMs));
+    EXPECT_TRUE(m.Game().Paused()) << "coming back resumes nothing";
+    QTest::keyClick(&m, Qt::Key_P);
+    EXPECT_FALSE(m.Game().Paused());
+
+    // Switched off, leaving the window leaves the game running: three grace
+    // periods pass without a pause.
+    Part(m, "act_pauseinactive")->trigger();
+    {
+        FocusThief thief;
+        ASSERT_TRUE(thief.Active());
+        QTimer witness;
+        int ticks = 0;
+        QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
+        witness.start(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, trqtest::WaitMs));
+        EXPECT_FALSE(m.Game().Paused());
+    }
+    p.Close();
+    EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).PauseWhenInactive);
 }

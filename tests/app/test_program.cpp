@@ -209,15 +209,18 @@ TEST_F(GeometryReport, NamesEveryToolbarButtonWhereItStands)
     Show(m);
     auto *toolBar = m.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_TRUE(toolBar);
-    // Every button of the toolbar, by its action's name; the language button
-    // is a widget of its own with that action, and an arrow for the menu.
+    // Every button of the toolbar, by its action's name; the language, pause,
+    // sound and theme buttons have an arrow for their menu as well.
     std::map<QString, QToolButton *> buttons;
     for (QAction *a : toolBar->actions())
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(a)))
             buttons[button->defaultAction()->objectName()] = button;
-    std::set<QString> names{QStringLiteral("popLang")};
-    for (const auto &[name, button] : buttons)
+    std::set<QString> names;
+    for (const auto &[name, button] : buttons) {
         names.insert(name);
+        if (button->menu())
+            names.insert(button->menu()->objectName());
+    }
     const auto reported = [&] {
         std::set<QString> names;
         for (const auto &[name, rect] : ParseReport(lines.value(lines.size() - 1)))

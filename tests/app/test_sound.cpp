@@ -4,19 +4,29 @@
 // through its monitor (SoundWithServer), and with no server at all, where the
 // game must stay silent, quiet and responsive (everything else). The effect
 // files are checked against the tool that makes them.
+#include "app/unApplication.h"
+#include "app/unMain.h"
 #include "app/unSound.h"
+#include "game/unAlgo.h"
+#include "i18n/kvTranslator.h"
+#include "storage/unSettings.h"
 #include "tests/support/modal.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/support/temp_dir.h"
+#include "view/unScene.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <optional>
@@ -550,6 +561,142 @@ TEST(SoundFiles, RemovalsRiseInPitchWithTheWave)
         EXPECT_GT(pitch, below * 1.1) << "wave " << wave; // two semitones or more
         below = pitch;
     }
+}
+
+} // namespace
+
+// --- the game's window: effects in play, Mute and the volume ----------------------
+
+// The window's 3-D view needs its surface format before any widget exists.
+static const bool Registered = trqtest::SetApplicationFactory([](int &argc, char **argv) {
+    QSurfaceFormat::setDefaultFormat(view::TScene::DefaultFormat());
+    return std::make_unique<app::TApplication>(argc, argv);
+});
+
+namespace {
+
+class SoundWindow : public QuietTest {
+protected:
+    SoundWindow()
+    {
+        QDir().mkpath(dir.Path(QStringLiteral("Language")));
+        const QDir shipped(QStringLiteral(TRQ_SOURCE_DIR "/Language"));
+        for (const QString &f : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(f), dir.Path(QStringLiteral("Language/") + f));
+    }
+    void SetUp() override
+    {
+        QuietTest::SetUp();
+        const QByteArray server = qgetenv("TRQ_SOUND_SERVER");
+        if (server.isEmpty())
+            GTEST_SKIP() << "run by tests/app/sound_server.sh (ctest runs it so)";
+        withServer = server == "pulse" && qgetenv("TRQ_SOUND_SKIP").isEmpty();
+    }
+    // The window as the program makes it, with the module of this build; the
+    // start-up step has run and the first frame has been drawn.
+    void Start(const QByteArray &settings)
+    {
+        trqtest::WriteBytes(dir.Path(QStringLiteral("settings.ini")), settings.toStdString());
+        main = std::make_unique<TfmMain>(dir.Root());
+        main->UseSoundModuleForTesting(Module);
+        QSignalSpy drawn(main->findChild<QOpenGLWidget *>(QStringLiteral("Scene")), &QOpenGLWidget::frameSwapped);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->StartUpPending() && drawn.count() > 0; }, WaitMs));
+        ASSERT_TRUE(LoopAnswers()); // what the first frame queued has run
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), WaitMs));
+    }
+    // A running game with one cube, at the target column's place after the keys below.
+    void OneCubeGame()
+    {
+        game::TGame &g = main->GameForTesting();
+        g.ResetCells();
+        g.Board(1, 1, 6).Occupied = true;
+        g.Board(1, 1, 6).Color = game::clRed;
+        const QString file = dir.Path(QStringLiteral("one.sav"));
+        ASSERT_TRUE(main->SaveGameTo(file));
+        main->OpenGameFrom(file);
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down})
+            for (int i = 0; i < game::BoardSize; ++i)
+                QTest::keyClick(main.get(), key);
+    }
+    void Close()
+    {
+        main->close();
+        main.reset();
+    }
+    storage::TSettings Settings() const { return storage::ReadSettings(dir.File("settings.ini")); }
+
+    trqtest::TTempDir dir;
+    std::unique_ptr<TfmMain> main;
+    bool withServer = false;
+};
+
+// Runs first in its program (ctest runs these tests in one of their own):
+// nothing before it may have loaded the sound system.
+TEST_F(SoundWindow, AMutedStartLoadsNothingAndMUnmutesTheEffectsOfPlay)
+{
+    ASSERT_FALSE(Loaded("libQt6Multimedia"));
+    Start("[Options]\r\nMuted=1\r\nVolume=70\r\n");
+    QAction *mute = main->findChild<QAction *>(QStringLiteral("act_mute"));
+    ASSERT_TRUE(mute);
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_EQ(main->SoundForTesting().Volume(), 70);
+    EXPECT_FALSE(Loaded("libQt6Multimedia")) << "a muted player never loads the sound system";
+
+    std::optional<StreamLog> streams;
+    if (withServer) {
+        streams.emplace();
+        ASSERT_TRUE(streams->Listening());
+    }
+    ASSERT_NO_FATAL_FAILURE(OneCubeGame());
+    QTest::keyClick(main.get(), Qt::Key_M);
+    EXPECT_FALSE(mute->isChecked());
+    EXPECT_FALSE(main->SoundForTesting().Muted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->SoundForTesting().Available(); }, WaitMs))
+        << "unmuted, the module loads";
+    QTest::keyClick(main.get(), Qt::Key_Space); // the pick-up
+    ASSERT_TRUE(main->Game().Board(1, 1, 6).Selected);
+    if (streams) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return streams->Count("new") == 1; }, WaitMs)) << "the pick-up sounds";
+    }
+
+    QTest::keyClick(main.get(), Qt::Key_M);
+    QTest::keyClick(main.get(), Qt::Key_Right);
+    QTest::keyClick(main.get(), Qt::Key_Space); // the drop, muted
+    ASSERT_TRUE(main->Game().MoveDone);
+    QTest::keyClick(main.get(), Qt::Key_M);
+    QTest::keyClick(main.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(main.get(), Qt::Key_Left);
+    QTest::keyClick(main.get(), Qt::Key_Space); // a pick-up again, heard
+    ASSERT_TRUE(main->Game().Board(1, 1, 6).Selected);
+    if (streams) {
+        // Once the second stream has ended, every stream made before it has been logged.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return streams->Count("remove") >= 2; }, WaitMs));
+        EXPECT_EQ(streams->Count("new"), 2) << "the muted drop made a stream";
+    }
+    Close();
+    EXPECT_FALSE(Settings().Muted);
+}
+
+TEST_F(SoundWindow, TheVolumeSliderSetsTheLevelAndIsKept)
+{
+    Start("");
+    EXPECT_EQ(main->SoundForTesting().Volume(), 100);
+    auto *slider = main->findChild<QSlider *>(QStringLiteral("tbVolume"));
+    ASSERT_TRUE(slider);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    EXPECT_EQ(main->SoundForTesting().Volume(), 80);
+    // Its label follows the language, as the window's own texts do.
+    main->Translator().SetLanguage(QStringLiteral("German"));
+    EXPECT_EQ(main->findChild<QLabel *>(QStringLiteral("lbVolume"))->text(), QStringLiteral("Lautstärke"));
+    Close();
+    EXPECT_EQ(Settings().Volume, 80);
+    Start("");
+    EXPECT_EQ(main->SoundForTesting().Volume(), 100) << "a file without the key: full volume";
+    Close();
 }
 
 } // namespace

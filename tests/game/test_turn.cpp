@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace game;
@@ -19,6 +20,18 @@ void Put(TBoard &b, int x, int y, int z, TColor c)
 {
     b(x, y, z).Occupied = true;
     b(x, y, z).Color = c;
+}
+
+// A column of three red under a blue, beside two blue on the floor: the red
+// line's removal lets the blue fall into a line of its own, a second wave.
+void PutTwoWaves(TBoard &b)
+{
+    Put(b, 1, 1, 1, clRed);
+    Put(b, 1, 2, 1, clRed);
+    Put(b, 1, 3, 1, clRed);
+    Put(b, 1, 4, 1, clBlue);
+    Put(b, 2, 1, 1, clBlue);
+    Put(b, 3, 1, 1, clBlue);
 }
 
 class Turn : public ::testing::Test {
@@ -143,12 +156,7 @@ TEST_F(Turn, FallThatCompletesALineIsASecondWaveAtTheSameLevel)
 {
     StartEmpty();
     game.Turns = 29; // this Next is the 30th
-    Put(game.Board, 1, 1, 1, clRed);
-    Put(game.Board, 1, 2, 1, clRed);
-    Put(game.Board, 1, 3, 1, clRed);
-    Put(game.Board, 1, 4, 1, clBlue);
-    Put(game.Board, 2, 1, 1, clBlue);
-    Put(game.Board, 3, 1, 1, clBlue);
+    PutTwoWaves(game.Board);
 
     NextToEnd();
 
@@ -412,4 +420,39 @@ TEST(Lifetime, ClockAndTimerGoInEitherOrder)
     clock.reset();
     timer.Stop();
     timer.Start();
+}
+
+namespace {
+
+// A host that notes the moments of a turn's end that the window sounds out.
+class CueHost : public TSimHost {
+public:
+    void ShowRemovalWave(int wave) override { Cues.push_back("wave " + std::to_string(wave)); }
+    void ShowLevelUp() override { Cues.emplace_back("level up"); }
+    void ShowTimeUp() override { Cues.emplace_back("time up"); }
+    std::vector<std::string> Cues;
+};
+
+} // namespace
+
+TEST(TurnCues, WavesCountFromOneInEachTurnEndAndLevelUpAndTimeUpAreTold)
+{
+    CueHost host;
+    TGame game{host};
+    game.Seed(1234);
+    game.ResetBoard();
+    game.Turns = 29; // this Next is the 30th: level 2
+    PutTwoWaves(game.Board);
+    game.Next();
+    host.RunWhile([&] { return game.NextRunning(); });
+    EXPECT_EQ(host.Cues, (std::vector<std::string>{"wave 1", "wave 2", "level up"}));
+
+    // The clock ends the next turn; its one wave is the first again, and the
+    // level stays.
+    host.Cues.clear();
+    Put(game.Board, 4, 1, 4, clGreen);
+    Put(game.Board, 5, 1, 4, clGreen);
+    Put(game.Board, 6, 1, 4, clGreen);
+    host.RunWhile([&] { return game.Turns == 30 || game.NextRunning(); });
+    EXPECT_EQ(host.Cues, (std::vector<std::string>{"time up", "wave 1"}));
 }

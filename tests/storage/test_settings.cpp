@@ -54,8 +54,13 @@ TEST_F(Settings, HandWrittenFile)
                      "Pos15=  Zed\n"
                      "[System]\n"
                      "Window_State=2\n"
-                     "Window_Width=$320\n");
+                     "Window_Width=$320\n"
+                     "[Options]\n"
+                     "Volume=250\n"
+                     "Theme=sepia\n");
     const TSettings s = ReadSettings(path);
+    EXPECT_EQ(s.Volume, 100) << "clamped to the slider's range";
+    EXPECT_EQ(s.Theme, "sepia") << "kept as written: the window shows the classic look for it";
     EXPECT_EQ(s.Language, ""); // present but empty is not "English"
     EXPECT_EQ(s.Top[0], (rec{"  Alice  ", 3, 250}));
     EXPECT_EQ(s.Top[2].score, 16);
@@ -71,7 +76,7 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsAll57KeysInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
@@ -79,13 +84,17 @@ TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
     s.WindowState = 1;
     s.Symbols = true;
     s.LastName = "Dee";
+    s.Muted = true;
+    s.Volume = 35;
+    s.Theme = "dark";
+    s.PauseWhenInactive = false;
     for (int n = 0; n < TopCount; ++n)
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
     s.Top[1].name = "  Bob  "; // loses its blanks on the way back
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 4u + 53u);
+    ASSERT_EQ(lines.size(), 4u + 57u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
@@ -97,7 +106,8 @@ TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
     EXPECT_EQ(
         std::vector<std::string>(lines.begin() + 48, lines.end()),
         (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
-                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee"}));
+                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee",
+                                  "Muted=1", "Volume=35", "Theme=dark", "PauseWhenInactive=0"}));
 
     TSettings back = ReadSettings(path);
     EXPECT_EQ(back.Top[1].name, "Bob");
@@ -143,8 +153,9 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[7 + 44], "[System]\r");
     // Missing sections go last, in the order of writing.
     EXPECT_EQ(
-        std::vector<std::string>(newLines.end() - 5, newLines.end()),
-        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r"}));
+        std::vector<std::string>(newLines.end() - 9, newLines.end()),
+        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r",
+                                  "Muted=0\r", "Volume=100\r", "Theme=classic\r", "PauseWhenInactive=1\r"}));
     EXPECT_EQ(ReadSettings(path), s);
 }
 
