@@ -180,6 +180,7 @@ void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score, const
     nameDialog.exec();
     const QByteArray name = nameDialog.edName->text().toUtf8();
     const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
+    EnteredPlace = place;
     if (entered)
         entered();
     RewriteRows();

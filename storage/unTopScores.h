@@ -30,6 +30,9 @@ public:
     // windows are modal; returns when this one closes, with the selection
     // cleared again.
     void FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered = {});
+    // The place the last FinishGame gave its result (0-based), -1 when dropped;
+    // set before entered runs, so that it can attach more to the entry.
+    int EnteredPlace = -1;
 
     // Selects row `place` (0-based) and scrolls it into view; -1 selects none.
     void HighlightEntry(int place);
