@@ -6,6 +6,7 @@
 
 #include "app/unBoardController.h"
 #include "app/unQtLanguage.h"
+#include "app/unReplayViewer.h"
 #include "game/unAlgo.h"
 #include "storage/unPaths.h"
 
@@ -20,6 +21,7 @@
 
 class QAction;
 class QActionGroup;
+class QComboBox;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -30,6 +32,7 @@ class QToolButton;
 class QWidget;
 class TfmEdName;
 class TfmSplash;
+class TfmStatistics;
 class TfmTopScores;
 namespace kv {
 class TkvTranslator;
@@ -73,6 +76,15 @@ public:
     // a line in the air, a removal that outlasts a slow dialog).
     game::TGame &GameForTesting() { return FBoard.Game(); }
     game::TGameHost &HostForTesting() { return FBoard; }
+
+    // Replays (app/unRecord.cpp). Open takes a replay file by its content or
+    // its extension .replay; a file that cannot be played is refused with a
+    // message, and nothing else changes. A replay is shown in a scene of its
+    // own, with the replay bar; New, Open and Stop leave it.
+    bool OpenReplayFrom(const QString &path);
+    bool SaveReplayTo(const QString &path);
+    bool ReplayShown() const;
+    const app::TReplayViewer &ReplayViewer() const { return FViewer; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -178,4 +190,35 @@ private:
     bool FSettingsRead = false;
     std::optional<std::uint32_t> FStartGame;
     app::TQtLanguage FQtLanguage;
+
+    // Replays and statistics (app/unRecord.cpp).
+    QAction *act_savereplay = nullptr, *act_statistics = nullptr;
+    QAction *act_replayplay = nullptr, *act_replaystep = nullptr, *act_replaystop = nullptr;
+    QToolBar *ReplayBar = nullptr;
+    QComboBox *cbReplaySpeed = nullptr;
+    QLabel *lbReplaySpeed = nullptr, *lbReplay = nullptr;
+    QFileDialog *ReplayDialog = nullptr;
+    TfmStatistics *FStatistics = nullptr;
+    app::TReplayViewer FViewer;
+    view::TScene *ReplayScene = nullptr;
+    bool FHeldForReplay = false; // the replay paused the player's game
+    void CreateRecording();
+    void CreateReplayBar();
+    void act_savereplayExecute();
+    void act_statisticsExecute();
+    // Back to the player's game, as the replay found it.
+    void LeaveReplay();
+    void ShowReplayState();
+    // The panel shows the replayed game's score, level and time while a replay is shown.
+    void ShowPanel(const game::TGame &game);
+    // The game in the statistics; false when the file refused it.
+    bool RecordStatistics(bool finished);
+    // A game that runs is given up (New, Open, closing): the statistics count it.
+    void GiveUpGame();
+    // In FinishGame, once the result took its place: the game's replay goes with it.
+    void KeepReplayWithEntry();
+    void PruneKeptReplays();
+    QString ReplayFilter() const;
+    QStringList OpenFilters() const;
+    QString MainText(const char *key, const char *english) const;
 };
