@@ -360,7 +360,8 @@ void TfmMain::ShowLevel()
     // Text 0 comes from a file: only our own formatter sees it; a bad
     // placeholder leaves the caption as it was.
     QString caption;
-    if (kv::FormatLevel(translator->GetString(0), FBoard.Game().Level, &caption))
+    const int level = ReplayShown() ? FViewer.Game().Level : FBoard.Game().Level;
+    if (kv::FormatLevel(translator->GetString(0), level, &caption))
         lbLevel->setText(caption);
 }
 

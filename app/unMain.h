@@ -209,7 +209,8 @@ private:
     // Back to the player's game, as the replay found it.
     void LeaveReplay();
     void ShowReplayState();
-    // The panel shows the replayed game's score, level and time while a replay is shown.
+    // The panel shows the replayed game's score, level and time while a replay
+    // is shown, and the player's otherwise.
     void ShowPanel(const game::TGame &game);
     // The game in the statistics; false when the file refused it.
     bool RecordStatistics(bool finished);

@@ -6,7 +6,6 @@
 #include "app/fmStatistics.h"
 #include "app/unMain.h"
 
-#include "i18n/kvFormat.h"
 #include "i18n/kvTranslator.h"
 #include "storage/unReplayFile.h"
 #include "storage/unReplayStore.h"
@@ -133,7 +132,7 @@ void TfmMain::CreateReplayBar()
     connect(&FViewer, &TReplayViewer::scoreChanged, this,
             [this](int score) { lbDigiScore->setText(QString::number(score)); });
     connect(&FViewer, &TReplayViewer::progressChanged, progress, &QProgressBar::setValue);
-    connect(&FViewer, &TReplayViewer::levelChanged, this, [this] { ShowPanel(FViewer.Game()); });
+    connect(&FViewer, &TReplayViewer::levelChanged, this, &TfmMain::ShowLevel);
 }
 
 // --- statistics ------------------------------------------------------------------
@@ -259,8 +258,12 @@ bool TfmMain::OpenReplayFrom(const QString &path)
     connect(&FViewer, &TReplayViewer::cubeVisibilityChanged, ReplayScene, &TScene::SetCubeVisible);
     connect(&FViewer, &TReplayViewer::arrowChanged, ReplayScene, &TScene::ShowArrow);
     static_cast<QHBoxLayout *>(Scene->parentWidget()->layout())->insertWidget(0, ReplayScene, 1);
+    ReplayScene->ShowBoard(); // the board Open set up, before the scene was there
     Scene->hide();
     ReplayScene->show();
+    // How to start or move is no help while watching.
+    lbStartHint->hide();
+    lbHint->hide();
     ReplayScene->setFocus();
     ReplayBar->show();
     act_pause->setEnabled(false);
@@ -282,6 +285,7 @@ void TfmMain::LeaveReplay()
     Scene->setFocus();
     act_pause->setEnabled(true);
     ShowPanel(FBoard.Game());
+    ShowHints();
     if (FHeldForReplay)
         FBoard.SetPaused(false);
     FHeldForReplay = false;
@@ -291,9 +295,7 @@ void TfmMain::ShowPanel(const game::TGame &game)
 {
     lbDigiScore->setText(QString::number(game.Score));
     progress->setValue(game.Progress());
-    QString caption;
-    if (kv::FormatLevel(translator->GetString(0), game.Level, &caption))
-        lbLevel->setText(caption);
+    ShowLevel();
 }
 
 void TfmMain::ShowReplayState()

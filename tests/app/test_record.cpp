@@ -121,20 +121,33 @@ protected:
 TEST_F(RecordWindow, AFinishedGameCountsInTheStatisticsAndItsDotIsOnTheChart)
 {
     Start();
+    // A game given up by New after its first turn counts too, as not finished,
+    // with the line of three that its turn removed.
+    Part("act_new")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trqtest::Settled(main->Game().Board); }, trqtest::WaitMs));
+    TBoard &board = main->GameForTesting().Board;
+    board = TBoard{};
+    for (int x = 1; x <= 3; ++x)
+        board(x, 1, 1) = TCell{false, false, false, true, clRed};
+    Part("act_run")->trigger();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return main->Game().Turns == 1 && !main->Game().NextRunning(); }, trqtest::WaitMs));
     ASSERT_NO_FATAL_FAILURE(LoseAGame(1234));
     ASSERT_TRUE(QFile::exists(Path("statistics.ini")));
 
     QImage chart;
     QPointF dot;
-    QString played, best;
+    QString played, finished, best, lines;
     const trqtest::TModalDriver shown(
         [&](QWidget *w) {
             auto *s = static_cast<TfmStatistics *>(w);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(s, trqtest::WaitMs));
             played = s->findChild<QLabel *>(QStringLiteral("lbPlayedValue"))->text();
+            finished = s->findChild<QLabel *>(QStringLiteral("lbFinishedValue"))->text();
+            lines = s->findChild<QLabel *>(QStringLiteral("lbLinesValue"))->text();
             best = s->findChild<QLabel *>(QStringLiteral("lbBestScoreValue"))->text();
-            ASSERT_EQ(s->pbChart->ScorePoints().size(), 1);
-            dot = s->pbChart->ScorePoints()[0];
+            ASSERT_EQ(s->pbChart->ScorePoints().size(), 2);
+            dot = s->pbChart->ScorePoints()[1];
             chart = s->pbChart->grab().toImage();
             s->accept();
         },
@@ -143,7 +156,9 @@ TEST_F(RecordWindow, AFinishedGameCountsInTheStatisticsAndItsDotIsOnTheChart)
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), trqtest::WaitMs));
     QTest::keyClick(main.get(), Qt::Key_F3);
     ASSERT_TRUE(shown.Done());
-    EXPECT_EQ(played, QStringLiteral("1"));
+    EXPECT_EQ(played, QStringLiteral("2"));
+    EXPECT_EQ(finished, QStringLiteral("1"));
+    EXPECT_EQ(lines, QStringLiteral("1 / 0 / 0 / 0"));
     EXPECT_EQ(best, QStringLiteral("1,234"));
     const QColor pixel = chart.pixelColor((dot * chart.devicePixelRatio()).toPoint());
     const QColor want = app::TStatisticsChart::ScoreColor;
@@ -258,6 +273,7 @@ TEST_F(RecordWindow, NoClickOrKeyMovesAnythingDuringAReplay)
     ASSERT_FALSE(main->ReplayViewer().Playing());
     const TGame &replayed = const_cast<app::TReplayViewer &>(main->ReplayViewer()).Game();
     const TBoard shown = replayed.Board;
+    ASSERT_GT(shown.OccupiedCount(), 0) << "the first cubes stand in the replayed box";
     const std::uint64_t played = main->ReplayViewer().Player()->Played();
 
     auto *scene = Part<view::TScene>("ReplayScene");
