@@ -381,6 +381,9 @@ void TfmMain::FinishGame()
         });
     if (!counted)
         ShowMessage(FStatistics->ProblemText());
+    // Once the game's end has run its course.
+    if (FTopScores && FTopScores->WatchPlace >= 0)
+        QMetaObject::invokeMethod(this, &TfmMain::WatchKeptReplay, Qt::QueuedConnection);
 }
 
 // --- start-up and shutdown ---------------------------------------------------
@@ -655,4 +658,5 @@ void TfmMain::act_topscoresExecute()
 {
     if (FTopScores)
         FTopScores->exec();
+    WatchKeptReplay();
 }

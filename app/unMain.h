@@ -219,6 +219,8 @@ private:
     // In FinishGame, once the result took its place: the game's replay goes with it.
     void KeepReplayWithEntry();
     void PruneKeptReplays();
+    // The kept replay of the entry double-clicked in the high-score window.
+    void WatchKeptReplay();
     QString ReplayFilter() const;
     QStringList OpenFilters() const;
     QString MainText(const char *key, const char *english) const;

@@ -215,6 +215,20 @@ void TfmMain::PruneKeptReplays()
     storage::PruneReplays(settings, storage::ReadSettings(settings).Top);
 }
 
+void TfmMain::WatchKeptReplay()
+{
+    if (!FTopScores || FTopScores->WatchPlace < 0 || FTopScores->WatchPlace >= storage::TopCount)
+        return;
+    const std::string name = FTopScores->TopList[static_cast<std::size_t>(FTopScores->WatchPlace)].replay;
+    FTopScores->WatchPlace = -1;
+    const std::string path = storage::KeptReplayPath(SettingsPath().toStdString(), name);
+    if (path.empty()) // a name settings.ini was given by hand: never opened
+        ShowMessage(MainText("msgReplayBad", "This file is no replay that the game can play.") + QLatin1Char('\n') +
+                    QString::fromStdString(name));
+    else
+        OpenReplayFrom(QString::fromStdString(path));
+}
+
 // --- showing a replay --------------------------------------------------------------
 
 bool TfmMain::ReplayShown() const { return ReplayScene != nullptr; }

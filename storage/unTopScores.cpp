@@ -112,6 +112,13 @@ TfmTopScores::TfmTopScores(QWidget *parent)
         row->setTextAlignment(colScore, Qt::AlignRight | Qt::AlignVCenter);
     }
     RewriteRows();
+    connect(lvScores, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        const int n = lvScores->indexOfTopLevelItem(item);
+        if (n >= 0 && !TopList[static_cast<std::size_t>(n)].replay.empty()) {
+            WatchPlace = n;
+            accept();
+        }
+    });
 
     Button1 = new TDesignSized<QPushButton>({75, 25}, "OK", this);
     Button1->setObjectName("Button1");

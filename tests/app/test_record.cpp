@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -343,6 +344,43 @@ TEST_F(RecordWindow, AFileThatIsNoPlayableReplayIsRefusedWithAMessageAndNothingE
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     EXPECT_TRUE(trqtest::MessageOf([&] { main->OpenGameFrom(pipe); }).contains(QLatin1String("not a regular file")));
     EXPECT_FALSE(main->ReplayShown());
+}
+
+TEST_F(RecordWindow, ADoubleClickOnAnEntryWithAKeptReplayPlaysIt)
+{
+    // An entry with its replay, and one whose name was edited to leave the folder.
+    QDir().mkpath(Path("replays"));
+    ASSERT_TRUE(QFile::copy(Seed("soak_game.replay"), Path("replays/20261216-101010-3569836027.replay")));
+    trqtest::WriteBytes(Path("settings.ini"), "[Top]\nPos1=Ann\nPosLv1=2\nPosSc1=18\n"
+                                              "PosRp1=20261216-101010-3569836027.replay\n"
+                                              "Pos2=Bob\nPosSc2=10\nPosRp2=../settings.ini\n");
+    Start();
+    const auto doubleClick = [&](int row) {
+        const trqtest::TModalDriver table(
+            [&](QWidget *) {
+                QTreeWidget *list = scores->lvScores;
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(scores.get(), trqtest::WaitMs));
+                const QRect at = list->visualItemRect(list->topLevelItem(row));
+                // A double-click is a click and then the second press.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+                if (scores->isVisible())
+                    scores->reject(); // a row without a replay leaves the window open
+            },
+            trqtest::Is(scores.get()));
+        Part("act_topscores")->trigger();
+        ASSERT_TRUE(table.Done());
+    };
+    doubleClick(2); // no replay
+    EXPECT_FALSE(main->ReplayShown());
+
+    const QString refused = trqtest::MessageOf([&] { doubleClick(1); });
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("\n../settings.ini"))) << refused.toStdString();
+    EXPECT_FALSE(main->ReplayShown());
+
+    doubleClick(0);
+    ASSERT_TRUE(main->ReplayShown());
+    EXPECT_EQ(main->ReplayViewer().Player()->Total(), 673u);
 }
 
 } // namespace
