@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/unBoardController.h"
 
+#include "game/unTally.h"
 #include "view/unScene.h"
+
+#include <QDateTime>
 
 using game::TArrowKey;
 using game::TCellRef;
@@ -15,9 +18,14 @@ TBoardController::TBoardController(QObject *parent)
     : QObject(parent), FGame(std::make_unique<TGame>(*this)),
       FMoves(std::make_unique<TMoves>(*FGame, static_cast<game::TMoveView &>(*this), FFlashTimer))
 {
+    FGame->Observer = &FTally; // which hands everything on to the recorder
 }
 
-TBoardController::~TBoardController() { FGame->Shutdown(); }
+TBoardController::~TBoardController()
+{
+    FGame->Shutdown();
+    FGame->Observer = nullptr;
+}
 
 void TBoardController::Attach(TScene &scene)
 {
@@ -63,6 +71,74 @@ void TBoardController::SetPaused(bool on)
     FGame->SetPaused(on);
     FFlashTimer.SetPaused(on);
     emit paused(on);
+}
+
+// --- what the statistics and the replays keep ---------------------------------
+
+storage::TGameRecord TBoardController::Record(bool finished) const
+{
+    storage::TGameRecord r;
+    r.ended = QDateTime::currentSecsSinceEpoch();
+    r.score = FGame->Score;
+    r.level = FGame->Level;
+    r.seconds = static_cast<int>((FPlayedMs + (FClock.isValid() ? FClock.elapsed() : 0)) / 1000);
+    r.finished = finished;
+    r.lines = FLines;
+    r.hintUsed = FGame->HintUsed;
+    r.number = static_cast<int>(FGame->Number());
+    r.mode = FGame->Relaxed ? storage::TGameMode::Relaxed : storage::TGameMode::Normal;
+    return r;
+}
+
+void TBoardController::TTally::Begin()
+{
+    FBoard.FPlayedMs = 0;
+    FBoard.FLines = {};
+    if (FBoard.FGame->Paused())
+        FBoard.FClock.invalidate();
+    else
+        FBoard.FClock.start();
+}
+
+void TBoardController::TTally::GameStarted()
+{
+    Begin();
+    FBoard.FRecorder.GameStarted();
+    emit FBoard.recordingChanged();
+}
+
+void TBoardController::TTally::GameLoaded()
+{
+    Begin();
+    FBoard.FRecorder.GameLoaded();
+    emit FBoard.recordingChanged();
+}
+
+void TBoardController::TTally::GameEnded()
+{
+    if (FBoard.FClock.isValid())
+        FBoard.FPlayedMs += FBoard.FClock.elapsed();
+    FBoard.FClock.invalidate();
+    FBoard.FRecorder.GameEnded();
+    emit FBoard.recordingChanged();
+}
+
+void TBoardController::TTally::GameEvent(const game::TGameEvent &event)
+{
+    using game::TGameEventKind;
+    const game::TGame &game = *FBoard.FGame;
+    if (event.kind == TGameEventKind::Pause && FBoard.FClock.isValid()) {
+        FBoard.FPlayedMs += FBoard.FClock.elapsed();
+        FBoard.FClock.invalidate();
+    } else if (event.kind == TGameEventKind::Resume && game.Running()) {
+        FBoard.FClock.start();
+    } else if (event.kind == TGameEventKind::RemovalTick && game.DeleteTicks == 4) {
+        // The tick that takes the marked cubes: they still stand, marked.
+        const std::array<int, 4> lines = game::MarkedLines(game.Board);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            FBoard.FLines[i] += lines[i];
+    }
+    FBoard.FRecorder.GameEvent(event);
 }
 
 } // namespace app

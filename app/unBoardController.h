@@ -8,9 +8,14 @@
 
 #include "game/unAlgo.h"
 #include "game/unMove.h"
+#include "game/unReplay.h"
+#include "storage/unStatistics.h"
 #include "view/unQtTimer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+
+#include <array>
 
 #include <memory>
 #include <optional>
@@ -71,6 +76,15 @@ public:
     game::TTimer &DeleteTimer() override { return FDeleteTimer; }
     game::TTimer &FlashTimer() { return FFlashTimer; }
 
+    // Every game from its New is recorded (docs/replay.md): Save replay and
+    // the replays kept with the high scores take the recording from here.
+    const game::TReplayRecorder &Recorder() const { return FRecorder; }
+    // The game just lost has its whole replay (none for an opened game, say).
+    bool HasEndedReplay() const { return FRecorder.State() == game::TRecordState::Ended; }
+    // The game as the statistics keep it, ended now: finished (lost) or given
+    // up; the time counts only while it ran unpaused.
+    storage::TGameRecord Record(bool finished) const;
+
 signals:
     void boardChanged();
     void deleteFlashChanged();
@@ -101,8 +115,25 @@ signals:
     void removalWave(int wave);
     void levelUp();
     void timeUp();
+    // A game began, was opened or was lost: what there is to record changed.
+    void recordingChanged();
 
 private:
+    // Sits before the recorder as the game's observer: the play time and the
+    // lines removed, for the statistics.
+    class TTally final : public game::TGameObserver {
+    public:
+        explicit TTally(TBoardController &board) : FBoard(board) {}
+        void GameStarted() override;
+        void GameLoaded() override;
+        void GameEnded() override;
+        void GameEvent(const game::TGameEvent &event) override;
+
+    private:
+        void Begin();
+        TBoardController &FBoard;
+    };
+
     // TMoveView
     void SetCubeVisible(const game::TCellRef &cell, bool visible) override
     {
@@ -122,6 +153,11 @@ private:
     std::unique_ptr<game::TMoves> FMoves;
     game::TPointerSteps FPointer;
     view::TScene *FScene = nullptr;
+    game::TReplayRecorder FRecorder{*FGame, FFlashTimer};
+    TTally FTally{*this};
+    QElapsedTimer FClock; // runs while the game runs unpaused
+    qint64 FPlayedMs = 0; // before the clock's last start
+    std::array<int, 4> FLines{};
 };
 
 } // namespace app

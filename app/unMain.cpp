@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/unMain.h"
 
+#include "app/fmStatistics.h"
 #include "app/unApplication.h"
 #include "app/unHelp.h"
 #include "app/unPlacement.h"
@@ -11,6 +12,7 @@
 #include "i18n/kvTranslator.h"
 #include "storage/udEdName.h"
 #include "storage/unFormLayout.h"
+#include "storage/unReplayStore.h"
 #include "storage/unSaveGame.h"
 #include "storage/unSettings.h"
 #include "storage/unTopScores.h"
@@ -126,6 +128,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     ConnectBoard();
     CreateInput();
     CreateFeel();
+    CreateRecording();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -359,21 +362,30 @@ void TfmMain::ShowLevel()
     // Text 0 comes from a file: only our own formatter sees it; a bad
     // placeholder leaves the caption as it was.
     QString caption;
-    if (kv::FormatLevel(translator->GetString(0), FBoard.Game().Level, &caption))
+    const int level = ReplayShown() ? FViewer.Game().Level : FBoard.Game().Level;
+    if (kv::FormatLevel(translator->GetString(0), level, &caption))
         lbLevel->setText(caption);
 }
 
 void TfmMain::FinishGame()
 {
+    const bool counted = RecordStatistics(true);
     if (FTopScores && FEdName)
         FTopScores->FinishGame(*FEdName, FBoard.Game().Level, FBoard.Game().Score, [this] {
+            KeepReplayWithEntry();
             // On disk at once, not only at close: a program killed or a session
             // ended later keeps the entry. A failure shows at close, which writes again.
             try {
                 StoreSettings();
+                PruneKeptReplays();
             } catch (const std::exception &) {
             }
         });
+    if (!counted)
+        ShowMessage(FStatistics->ProblemText());
+    // Once the game's end has run its course.
+    if (FTopScores && FTopScores->WatchPlace >= 0)
+        QMetaObject::invokeMethod(this, &TfmMain::WatchKeptReplay, Qt::QueuedConnection);
 }
 
 // --- start-up and shutdown ---------------------------------------------------
@@ -485,6 +497,8 @@ void TfmMain::closeEvent(QCloseEvent *event)
 {
     if (!FClosing) {
         FClosing = true;
+        if (FSettingsRead)
+            GiveUpGame();
         try {
             // Closed before the start-up step read the file: writing now would
             // replace the kept language, placement and scores with defaults.
@@ -502,7 +516,12 @@ void TfmMain::closeEvent(QCloseEvent *event)
 
 // --- commands ------------------------------------------------------------------
 
-void TfmMain::act_newExecute() { FBoard.Game().New(); }
+void TfmMain::act_newExecute()
+{
+    LeaveReplay();
+    GiveUpGame();
+    FBoard.Game().New();
+}
 
 void TfmMain::ShowMessage(const QString &text)
 {
@@ -512,7 +531,22 @@ void TfmMain::ShowMessage(const QString &text)
     ShowPlainMessage(shown, this);
 }
 
-void TfmMain::OpenGameFrom(const QString &path) { LoadGameFile(FBoard.Game(), FromQ(path)); }
+void TfmMain::OpenGameFrom(const QString &path)
+{
+    // Saved games keep their format; a replay is told by its extension or its first line.
+    if (path.endsWith(QStringLiteral(".replay"), Qt::CaseInsensitive) || storage::StartsAsReplay(FromQ(path))) {
+        OpenReplayFrom(path);
+        return;
+    }
+    // The game given up counts once the other one has opened.
+    std::optional<storage::TGameRecord> givenUp;
+    if (FBoard.Game().Running())
+        givenUp = FBoard.Record(false);
+    LoadGameFile(FBoard.Game(), FromQ(path));
+    LeaveReplay();
+    if (givenUp && FStatistics)
+        FStatistics->RecordGame(*givenUp);
+}
 
 bool TfmMain::SaveGameTo(const QString &path)
 {
@@ -531,9 +565,12 @@ QString TfmMain::TextOr(int n, const char *english) const
 void TfmMain::LanguageChanged()
 {
     FQtLanguage.Switch(translator->ReadTranslation(QStringLiteral("Strings"), QStringLiteral("Locale")));
-    for (QFileDialog *dialog : {OpenDialog, SaveDialog})
-        if (dialog)
-            dialog->setNameFilter(SaveGameFilter());
+    if (OpenDialog)
+        OpenDialog->setNameFilters(OpenFilters());
+    if (SaveDialog)
+        SaveDialog->setNameFilter(SaveGameFilter());
+    if (ReplayDialog)
+        ReplayDialog->setNameFilter(ReplayFilter());
 }
 
 QString TfmMain::SaveGameFilter() const
@@ -551,7 +588,7 @@ QFileDialog *TfmMain::FileDialog(QFileDialog *&dialog, const char *name, bool sa
     if (!dialog) {
         dialog = new QFileDialog(this);
         dialog->setObjectName(QString::fromLatin1(name));
-        dialog->setNameFilter(SaveGameFilter());
+        dialog->setNameFilters(save ? QStringList{SaveGameFilter()} : OpenFilters());
         dialog->setDefaultSuffix(QStringLiteral("sav"));
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile); // opening a name that does not exist loads an empty board
@@ -626,4 +663,5 @@ void TfmMain::act_topscoresExecute()
 {
     if (FTopScores)
         FTopScores->exec();
+    WatchKeptReplay();
 }

@@ -7,6 +7,7 @@
 #include "app/unBoardController.h"
 #include "app/unQtLanguage.h"
 #include "app/unSound.h"
+#include "app/unReplayViewer.h"
 #include "game/unAlgo.h"
 #include "storage/unPaths.h"
 
@@ -21,6 +22,7 @@
 
 class QAction;
 class QActionGroup;
+class QComboBox;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -32,6 +34,7 @@ class QToolButton;
 class QWidget;
 class TfmEdName;
 class TfmSplash;
+class TfmStatistics;
 class TfmTopScores;
 namespace kv {
 class TkvTranslator;
@@ -83,6 +86,15 @@ public:
     // (before the window is shown: the module loads after the first frame).
     app::TSound &SoundForTesting() { return *FSound; }
     void UseSoundModuleForTesting(const QString &path) { FSound = std::make_unique<app::TSound>(path); }
+
+    // Replays (app/unRecord.cpp). Open takes a replay file by its content or
+    // its extension .replay; a file that cannot be played is refused with a
+    // message, and nothing else changes. A replay is shown in a scene of its
+    // own, with the replay bar; New, Open and Stop leave it.
+    bool OpenReplayFrom(const QString &path);
+    bool SaveReplayTo(const QString &path);
+    bool ReplayShown() const;
+    const app::TReplayViewer &ReplayViewer() const { return FViewer; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -218,4 +230,37 @@ private:
     QActionGroup *popThemeGroup = nullptr;
     QSlider *FVolumeSlider = nullptr;
     QTimer FInactiveTimer;
+    // Replays and statistics (app/unRecord.cpp).
+    QAction *act_savereplay = nullptr, *act_statistics = nullptr;
+    QAction *act_replayplay = nullptr, *act_replaystep = nullptr, *act_replaystop = nullptr;
+    QToolBar *ReplayBar = nullptr;
+    QComboBox *cbReplaySpeed = nullptr;
+    QLabel *lbReplaySpeed = nullptr, *lbReplay = nullptr;
+    QFileDialog *ReplayDialog = nullptr;
+    TfmStatistics *FStatistics = nullptr;
+    app::TReplayViewer FViewer;
+    view::TScene *ReplayScene = nullptr;
+    bool FHeldForReplay = false; // the replay paused the player's game
+    void CreateRecording();
+    void CreateReplayBar();
+    void act_savereplayExecute();
+    void act_statisticsExecute();
+    // Back to the player's game, as the replay found it.
+    void LeaveReplay();
+    void ShowReplayState();
+    // The panel shows the replayed game's score, level and time while a replay
+    // is shown, and the player's otherwise.
+    void ShowPanel(const game::TGame &game);
+    // The game in the statistics; false when the file refused it.
+    bool RecordStatistics(bool finished);
+    // A game that runs is given up (New, Open, closing): the statistics count it.
+    void GiveUpGame();
+    // In FinishGame, once the result took its place: the game's replay goes with it.
+    void KeepReplayWithEntry();
+    void PruneKeptReplays();
+    // The kept replay of the entry double-clicked in the high-score window.
+    void WatchKeptReplay();
+    QString ReplayFilter() const;
+    QStringList OpenFilters() const;
+    QString MainText(const char *key, const char *english) const;
 };

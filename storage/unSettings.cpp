@@ -21,6 +21,18 @@ struct TTopKeys {
     std::string name, level, score;
 };
 
+// The entry's kept replay (storage/unReplayStore). Written only where an entry
+// has one or the file already has the key, so that a table without replays
+// keeps the file as it always was.
+std::string ReplayKey(int n) { return "PosRp" + std::to_string(n); }
+
+void WriteReplayKey(TProfileFile &file, int n, const std::string &replay)
+{
+    constexpr std::string_view absent = "\n";
+    if (!replay.empty() || file.ReadString(Top, ReplayKey(n), absent) != absent)
+        file.WriteString(Top, ReplayKey(n), replay);
+}
+
 } // namespace
 
 TSettings ReadSettings(const TProfileFile &file)
@@ -44,6 +56,7 @@ TSettings ReadSettings(const TProfileFile &file)
         entry.name = file.ReadString(Top, keys.name, entry.name);
         entry.level = file.ReadInteger(Top, keys.level, entry.level);
         entry.score = file.ReadInteger(Top, keys.score, entry.score);
+        entry.replay = file.ReadString(Top, ReplayKey(n), entry.replay);
     }
     return s;
 }
@@ -62,6 +75,7 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
         file.WriteString(Top, keys.name, entry.name);
         file.WriteInteger(Top, keys.level, entry.level);
         file.WriteInteger(Top, keys.score, entry.score);
+        WriteReplayKey(file, n, entry.replay);
     }
     file.WriteInteger(System, "Window_Width", s.WindowWidth);
     file.WriteInteger(System, "Window_Height", s.WindowHeight);

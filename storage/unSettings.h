@@ -16,7 +16,7 @@ struct TSettings {
     int WindowTop = 100;
     int WindowLeft = 100;
     int WindowState = 0; // 0 normal, 1 maximised; other values leave the state alone
-    TTopList Top;        // keys Pos n, PosLv n, PosSc n of section "Top", n = 1..15
+    TTopList Top;        // keys Pos n, PosLv n, PosSc n (and PosRp n, see WriteSettings) of "Top", n = 1..15
     bool Symbols = false; // "Options"/"Symbols": a symbol on every cube colour
     std::string LastName; // "Options"/"LastName": the name the name dialog offers
     // "Options": the sound, the look and the pause when the game is left.
@@ -33,8 +33,9 @@ TSettings ReadSettings(const TProfileFile &file);
 TSettings ReadSettings(const std::string &path);
 
 // All 57 keys, in the order "Language", "Top", "System", "Options", so a new
-// file has its sections in that order. The program's own options live in a
-// section of their own, after the three it has always had.
+// file has its sections in that order; PosRp n, an entry's kept replay, only
+// where an entry has one or the file has the key already. The program's own
+// options live in a section of their own, after the three it has always had.
 void WriteSettings(TProfileFile &file, const TSettings &settings);
 // Commits: throws TProfileWriteError on failure, leaving the old file whole.
 void WriteSettings(const std::string &path, const TSettings &settings);

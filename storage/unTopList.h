@@ -12,8 +12,14 @@ struct rec {
     std::string name;
     int level = 1;
     int score = 0;
+    // The file of the game's replay (storage/unReplayStore), empty without one.
+    // Not part of the result: two results equal but for it are one.
+    std::string replay{};
 
-    friend bool operator==(const rec &, const rec &) = default;
+    friend bool operator==(const rec &a, const rec &b)
+    {
+        return a.name == b.name && a.level == b.level && a.score == b.score;
+    }
 };
 
 constexpr int TopCount = 15;

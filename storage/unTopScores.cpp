@@ -112,6 +112,13 @@ TfmTopScores::TfmTopScores(QWidget *parent)
         row->setTextAlignment(colScore, Qt::AlignRight | Qt::AlignVCenter);
     }
     RewriteRows();
+    connect(lvScores, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        const int n = lvScores->indexOfTopLevelItem(item);
+        if (n >= 0 && !TopList[static_cast<std::size_t>(n)].replay.empty()) {
+            WatchPlace = n;
+            accept();
+        }
+    });
 
     Button1 = new TDesignSized<QPushButton>({75, 25}, "OK", this);
     Button1->setObjectName("Button1");
@@ -180,6 +187,7 @@ void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score, const
     nameDialog.exec();
     const QByteArray name = nameDialog.edName->text().toUtf8();
     const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
+    EnteredPlace = place;
     if (entered)
         entered();
     RewriteRows();

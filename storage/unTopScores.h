@@ -30,6 +30,13 @@ public:
     // windows are modal; returns when this one closes, with the selection
     // cleared again.
     void FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered = {});
+    // The place the last FinishGame gave its result (0-based), -1 when dropped;
+    // set before entered runs, so that it can attach more to the entry.
+    int EnteredPlace = -1;
+    // The entry whose kept replay the player asked to watch by a double-click
+    // on its row, which closes the window (0-based); -1 for none. The caller
+    // plays it and sets it back.
+    int WatchPlace = -1;
 
     // Selects row `place` (0-based) and scrolls it into view; -1 selects none.
     void HighlightEntry(int place);

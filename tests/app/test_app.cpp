@@ -1344,7 +1344,7 @@ TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
         if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
             if (b->isEnabled())
                 buttons.append(b);
-    ASSERT_EQ(buttons.size(), 12);
+    ASSERT_EQ(buttons.size(), 13); // Save replay waits for a game to end
     QList<QWidget *> visited;
     for (int i = 0; i < buttons.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
