@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/unAlgo.h"
+#include "game/unHint.h"
 #include "game/unMove.h"
 #include "view/unQtTimer.h"
 
@@ -51,8 +52,14 @@ public:
     void SetPaused(bool on);
     bool Paused() const { return FGame->Paused(); }
 
+    // The hint (game/unHint): the answer for the game as it stands; a move
+    // found is marked on the scene until the board's cubes change (a drop,
+    // Next, Undo of a drop, New, Open), a pick-up leaves it.
+    game::THintAnswer AskHint();
+    bool HintMarked() const { return FHintBoard.has_value(); }
+
     // TGameHost
-    void ShowBoard() override { emit boardChanged(); }
+    void ShowBoard() override;
     void ShowDeleteFlash() override { emit deleteFlashChanged(); }
     void HideTargetArrow() override { FMoves->HideTargetArrow(); }
     void ShowScore() override { emit scoreChanged(FGame->Score); }
@@ -90,6 +97,8 @@ signals:
     // The first move of this turn was made by a press.
     void moveMade();
     void paused(bool on);
+    // A hint's mark was set or cleared.
+    void hintChanged();
 
 private:
     // TMoveView
@@ -111,6 +120,8 @@ private:
     std::unique_ptr<game::TMoves> FMoves;
     game::TPointerSteps FPointer;
     view::TScene *FScene = nullptr;
+    // The board as the shown hint found it, while a hint is marked.
+    std::optional<game::TBoard> FHintBoard;
 };
 
 } // namespace app

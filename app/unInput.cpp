@@ -80,6 +80,8 @@ private:
     static constexpr int Width = 3;
 };
 
+} // namespace
+
 QLabel *HintLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
@@ -96,7 +98,6 @@ QLabel *HintLabel(QWidget *parent, const char *name, const char *text)
     return l;
 }
 
-} // namespace
 } // namespace app
 
 using app::HintLabel;

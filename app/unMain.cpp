@@ -124,6 +124,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     FBoard.Attach(*Scene);
     ConnectBoard();
     CreateInput();
+    CreateGameChoices();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -363,8 +364,9 @@ void TfmMain::ShowLevel()
 
 void TfmMain::FinishGame()
 {
+    const game::TGame &g = FBoard.Game();
     if (FTopScores && FEdName)
-        FTopScores->FinishGame(*FEdName, FBoard.Game().Level, FBoard.Game().Score, [this] {
+        FTopScores->FinishGame(*FEdName, storage::rec{{}, g.Level, g.Score, g.Number(), g.HintUsed}, g.Relaxed, [this] {
             // On disk at once, not only at close: a program killed or a session
             // ended later keeps the entry. A failure shows at close, which writes again.
             try {
@@ -429,6 +431,10 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    act_preview->setChecked(s.ShowNext);
+    act_relaxed->setChecked(s.Relaxed);
+    if (FTopScores)
+        FTopScores->SetRelaxedList(s.TopRelaxed);
     if (FEdName)
         FEdName->edName->setText(ToQ(s.LastName));
     FSettingsRead = true;
@@ -469,6 +475,10 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    s.ShowNext = act_preview->isChecked();
+    s.Relaxed = act_relaxed->isChecked();
+    if (FTopScores)
+        s.TopRelaxed = FTopScores->RelaxedList;
     if (FEdName)
         s.LastName = FromQ(FEdName->edName->text());
     // The user's configuration folder may not exist yet; a failure shows at the write.
@@ -619,6 +629,10 @@ void TfmMain::act_helpExecute()
 
 void TfmMain::act_topscoresExecute()
 {
-    if (FTopScores)
+    if (FTopScores) {
+        // The table of the mode being played; between games, of the one chosen.
+        const game::TGame &g = FBoard.Game();
+        FTopScores->ShowTable(g.Running() ? g.Relaxed : g.RelaxedNext);
         FTopScores->exec();
+    }
 }

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/unSettings.h"
 
+#include "game/unRandom.h"
+
+#include <optional>
+#include <string>
+
 namespace storage {
 
 namespace {
@@ -9,15 +14,46 @@ constexpr const char *Language = "Language";
 constexpr const char *Top = "Top";
 constexpr const char *System = "System";
 constexpr const char *Options = "Options";
+constexpr const char *TopRelaxed = "TopRelaxed";
 
 // The numbered keys of one high-score entry, n counting from 1.
 struct TTopKeys {
     explicit TTopKeys(int n)
-        : name("Pos" + std::to_string(n)), level("PosLv" + std::to_string(n)), score("PosSc" + std::to_string(n))
+        : name("Pos" + std::to_string(n)), level("PosLv" + std::to_string(n)), score("PosSc" + std::to_string(n)),
+          number("PosNo" + std::to_string(n)), hint("PosHint" + std::to_string(n))
     {
     }
-    std::string name, level, score;
+    std::string name, level, score, number, hint;
 };
+
+TTopList ReadTable(const TProfileFile &file, const char *section)
+{
+    TTopList table;
+    for (int n = 1; n <= TopCount; ++n) {
+        const TTopKeys keys(n);
+        rec &entry = table[static_cast<std::size_t>(n - 1)];
+        entry.name = file.ReadString(section, keys.name, entry.name);
+        entry.level = file.ReadInteger(section, keys.level, entry.level);
+        entry.score = file.ReadInteger(section, keys.score, entry.score);
+        // An empty value, or none in a file from before numbered games: no number.
+        entry.number = game::ParseGameNumber(file.ReadString(section, keys.number, ""));
+        entry.hint = file.ReadBool(section, keys.hint, entry.hint);
+    }
+    return table;
+}
+
+void WriteTable(TProfileFile &file, const char *section, const TTopList &table)
+{
+    for (int n = 1; n <= TopCount; ++n) {
+        const TTopKeys keys(n);
+        const rec &entry = table[static_cast<std::size_t>(n - 1)];
+        file.WriteString(section, keys.name, entry.name);
+        file.WriteInteger(section, keys.level, entry.level);
+        file.WriteInteger(section, keys.score, entry.score);
+        file.WriteString(section, keys.number, entry.number ? std::to_string(*entry.number) : std::string());
+        file.WriteInteger(section, keys.hint, entry.hint ? 1 : 0);
+    }
+}
 
 } // namespace
 
@@ -32,13 +68,10 @@ TSettings ReadSettings(const TProfileFile &file)
     s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
     s.Symbols = file.ReadBool(Options, "Symbols", s.Symbols);
     s.LastName = file.ReadString(Options, "LastName", s.LastName);
-    for (int n = 1; n <= TopCount; ++n) {
-        const TTopKeys keys(n);
-        rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
-        entry.name = file.ReadString(Top, keys.name, entry.name);
-        entry.level = file.ReadInteger(Top, keys.level, entry.level);
-        entry.score = file.ReadInteger(Top, keys.score, entry.score);
-    }
+    s.Top = ReadTable(file, Top);
+    s.TopRelaxed = ReadTable(file, TopRelaxed);
+    s.ShowNext = file.ReadBool(Options, "ShowNext", s.ShowNext);
+    s.Relaxed = file.ReadBool(Options, "Relaxed", s.Relaxed);
     return s;
 }
 
@@ -50,13 +83,7 @@ TSettings ReadSettings(const std::string &path)
 void WriteSettings(TProfileFile &file, const TSettings &s)
 {
     file.WriteString(Language, "Name", s.Language);
-    for (int n = 1; n <= TopCount; ++n) {
-        const TTopKeys keys(n);
-        const rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
-        file.WriteString(Top, keys.name, entry.name);
-        file.WriteInteger(Top, keys.level, entry.level);
-        file.WriteInteger(Top, keys.score, entry.score);
-    }
+    WriteTable(file, Top, s.Top);
     file.WriteInteger(System, "Window_Width", s.WindowWidth);
     file.WriteInteger(System, "Window_Height", s.WindowHeight);
     file.WriteInteger(System, "Window_Top", s.WindowTop);
@@ -64,6 +91,9 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(System, "Window_State", s.WindowState);
     file.WriteInteger(Options, "Symbols", s.Symbols ? 1 : 0);
     file.WriteString(Options, "LastName", s.LastName);
+    file.WriteInteger(Options, "ShowNext", s.ShowNext ? 1 : 0);
+    file.WriteInteger(Options, "Relaxed", s.Relaxed ? 1 : 0);
+    WriteTable(file, TopRelaxed, s.TopRelaxed);
 }
 
 void WriteSettings(const std::string &path, const TSettings &settings)
@@ -80,7 +110,9 @@ void SaveSettings(const std::string &path, const TSettings &settings)
     const TProfileLock lock(path);
     TProfileFile file(path);
     TSettings merged = settings;
-    merged.Top = MergeTopLists(settings.Top, ReadSettings(file).Top);
+    const TSettings onDisk = ReadSettings(file);
+    merged.Top = MergeTopLists(settings.Top, onDisk.Top);
+    merged.TopRelaxed = MergeTopLists(settings.TopRelaxed, onDisk.TopRelaxed);
     WriteSettings(file, merged);
     file.Commit();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace storage {
@@ -12,6 +14,10 @@ struct rec {
     std::string name;
     int level = 1;
     int score = 0;
+    // The game's number (none for results kept before games had numbers) and
+    // whether the player asked for a hint in it.
+    std::optional<std::uint32_t> number = std::nullopt;
+    bool hint = false;
 
     friend bool operator==(const rec &, const rec &) = default;
 };

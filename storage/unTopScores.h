@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class TfmEdName;
@@ -17,10 +18,16 @@ class TfmTopScores : public QDialog {
 public:
     explicit TfmTopScores(QWidget *parent = nullptr);
 
-    // The kept list; row n of lvScores shows entry n once RewriteRows has run.
+    // The kept lists, of the timed games and of the relaxed ones; row n of
+    // lvScores shows entry n of the shown one once RewriteRows has run.
     storage::TTopList TopList;
+    storage::TTopList RelaxedList;
 
     void SetTopList(const storage::TTopList &list);
+    void SetRelaxedList(const storage::TTopList &list);
+    // Which list the rows show, titled above them (lbTimed or lbRelaxed).
+    void ShowTable(bool relaxed);
+    bool ShowsRelaxed() const { return FRelaxed; }
     void RewriteRows();
 
     // A game has ended: shows the result and asks for the name (whatever closes
@@ -30,13 +37,20 @@ public:
     // windows are modal; returns when this one closes, with the selection
     // cleared again.
     void FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered = {});
+    // The same for a game with a number and perhaps a hint (result's name is
+    // the dialog's), into the table of its mode, which the window then shows.
+    void FinishGame(TfmEdName &nameDialog, storage::rec result, bool relaxed,
+                    const std::function<void()> &entered = {});
 
     // Selects row `place` (0-based) and scrolls it into view; -1 selects none.
     void HighlightEntry(int place);
 
     QTreeWidget *lvScores;
     QPushButton *Button1;
+    QLabel *lbTimed, *lbRelaxed;
 
 private:
     void FitColumns();
+    storage::TTopList &Shown() { return FRelaxed ? RelaxedList : TopList; }
+    bool FRelaxed = false;
 };

@@ -565,6 +565,7 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
 
 void TScene::paintGL()
 {
+    FollowHintMark(); // the mark moves with the camera and the window's size
     if (!FMultisample) {
         DrawScene(false);
         return;

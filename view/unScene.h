@@ -28,12 +28,15 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
 namespace view {
+
+class THintMarkLayer;
 
 class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
@@ -105,6 +108,13 @@ public:
     // Nearest drawn object within one pixel of pos (logical pixels); hidden
     // objects are never hit.
     TPickResult Pick(QPoint pos);
+
+    // The hint's mark (view/unHintMark): the cube to pick up (from) and the
+    // cell it lands in (to), drawn over the box in the theme's colours and
+    // following the camera, until cleared.
+    void SetHintMark(const game::TCellRef &from, const game::TCellRef &to);
+    void ClearHintMark();
+    std::optional<std::pair<game::TCellRef, game::TCellRef>> HintMark() const { return FHintMark; }
 
 signals:
     // The pointer moved over the viewer with no button and no key, to (x, y)
@@ -178,6 +188,11 @@ private:
     bool FMultisample = false;
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
+
+    // The hint's mark and the layer that draws it, made at the first hint.
+    void FollowHintMark();
+    std::optional<std::pair<game::TCellRef, game::TCellRef>> FHintMark;
+    THintMarkLayer *FHintMarkLayer = nullptr;
 };
 
 } // namespace view
