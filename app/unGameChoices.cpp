@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -151,21 +150,14 @@ void TfmMain::CreateGameChoicesPanel()
     lbHintUsed = infoLabel(Panel1, "lbHintUsed", "Hint used in this game");
     lbNoHint = infoLabel(Panel1, "lbNoHint", "No move removes cubes now");
     lbHintLater = infoLabel(Panel1, "lbHintLater", "A hint is given before this turn's move, while nothing falls");
-    // Below the hints, before the room left over; the number beside its caption.
+    // Below the hints, before the room left over; the number under its caption.
     auto *column = static_cast<QVBoxLayout *>(Panel1->layout());
     int at = column->count() - 1;
     column->insertSpacing(at++, 4);
     column->insertWidget(at++, lbNextDrop);
     column->insertWidget(at++, NextDrop, 0, Qt::AlignHCenter);
     column->insertSpacing(at++, 4);
-    auto *number = new QHBoxLayout;
-    number->setSpacing(4);
-    number->addStretch(1);
-    number->addWidget(lbGame);
-    number->addWidget(lbGameNo);
-    number->addStretch(1);
-    column->insertLayout(at++, number);
-    for (QLabel *l : {lbTimedGame, lbRelaxedGame, lbHintUsed, lbNoHint, lbHintLater})
+    for (QLabel *l : {lbGame, lbGameNo, lbTimedGame, lbRelaxedGame, lbHintUsed, lbNoHint, lbHintLater})
         column->insertWidget(at++, l);
 }
 

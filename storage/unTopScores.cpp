@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -114,6 +115,7 @@ TfmTopScores::TfmTopScores(QWidget *parent)
         row->setTextAlignment(colLevel, Qt::AlignCenter);
         row->setTextAlignment(colScore, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(colGame, Qt::AlignRight | Qt::AlignVCenter);
+        row->setFont(colGame, GameFont());
     }
     RewriteRows();
 
@@ -159,8 +161,21 @@ void TfmTopScores::FitColumns()
     for (int i = colPlayer; i < colScore; ++i)
         lvScores->setColumnWidth(i, std::max(120, header->sectionSizeHint(i)));
     lvScores->setColumnWidth(colScore, std::max(120, header->sectionSizeHint(colScore)));
-    lvScores->setColumnWidth(colGame, header->sectionSizeHint(colGame));
+    // The game's column: room for the largest number and the hint's picture
+    // beside it, in its smaller font; the other columns are wider than that.
+    const QFontMetrics digits(GameFont());
+    const int iconSize = lvScores->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvScores);
+    header->setMinimumSectionSize(digits.horizontalAdvance(QStringLiteral("4294967295")) + iconSize + 16);
+    lvScores->setColumnWidth(colGame, std::max(header->minimumSectionSize(), header->sectionSizeHint(colGame)));
     header->setStretchLastSection(true);
+}
+
+QFont TfmTopScores::GameFont() const
+{
+    QFont f = lvScores->font();
+    f.setBold(false);
+    f.setPointSizeF(f.pointSizeF() * 0.75);
+    return f;
 }
 
 void TfmTopScores::SetTopList(const TTopList &list)

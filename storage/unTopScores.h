@@ -5,6 +5,7 @@
 #include "storage/unTopList.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <functional>
 
@@ -51,6 +52,7 @@ public:
 
 private:
     void FitColumns();
+    QFont GameFont() const;
     storage::TTopList &Shown() { return FRelaxed ? RelaxedList : TopList; }
     bool FRelaxed = false;
 };
