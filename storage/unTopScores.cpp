@@ -123,23 +123,19 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     Button1->setObjectName("Button1");
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Which table is shown: one title or the other, above the list.
-    lbTimed = new QLabel("Timed games", this);
-    lbTimed->setObjectName("lbTimed");
+    // The relaxed games' table is titled above the list; the timed games'
+    // table looks as it always has.
     lbRelaxed = new QLabel("Relaxed games (no turn clock)", this);
     lbRelaxed->setObjectName("lbRelaxed");
-    for (QLabel *title : {lbTimed, lbRelaxed}) {
-        title->setFont(font);
-        title->setWordWrap(true);
-        title->setAlignment(Qt::AlignCenter);
-    }
+    lbRelaxed->setFont(font);
+    lbRelaxed->setWordWrap(true);
+    lbRelaxed->setAlignment(Qt::AlignCenter);
     lbRelaxed->hide();
 
     auto *column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->setContentsMargins(0, 0, 0, 7);
     column->setSpacing(0);
-    column->addWidget(lbTimed);
     column->addWidget(lbRelaxed);
     auto *list = new QHBoxLayout;
     list->setContentsMargins(2, 2, 3, 0);
@@ -193,7 +189,6 @@ void TfmTopScores::SetRelaxedList(const TTopList &list)
 void TfmTopScores::ShowTable(bool relaxed)
 {
     FRelaxed = relaxed;
-    lbTimed->setVisible(!relaxed);
     lbRelaxed->setVisible(relaxed);
     RewriteRows();
 }
@@ -201,7 +196,6 @@ void TfmTopScores::ShowTable(bool relaxed)
 void TfmTopScores::RewriteRows()
 {
     // A game helped by a hint carries the hint's picture beside its number.
-    const QIcon hinted(":/icons/hint.svg");
     for (int n = 0; n < TopCount; ++n) {
         const rec &entry = Shown()[static_cast<std::size_t>(n)];
         QTreeWidgetItem *row = lvScores->topLevelItem(n);
@@ -209,7 +203,7 @@ void TfmTopScores::RewriteRows()
         row->setText(colLevel, QString::number(entry.level));
         row->setText(colScore, QString::number(entry.score));
         row->setText(colGame, entry.number ? QString::number(*entry.number) : QString());
-        row->setIcon(colGame, entry.hint ? hinted : QIcon());
+        row->setIcon(colGame, entry.hint ? QIcon(":/icons/hint.svg") : QIcon());
     }
 }
 

@@ -26,7 +26,7 @@ public:
 
     void SetTopList(const storage::TTopList &list);
     void SetRelaxedList(const storage::TTopList &list);
-    // Which list the rows show, titled above them (lbTimed or lbRelaxed).
+    // Which list the rows show; the relaxed one titled above them (lbRelaxed).
     void ShowTable(bool relaxed);
     bool ShowsRelaxed() const { return FRelaxed; }
     void RewriteRows();
@@ -48,7 +48,7 @@ public:
 
     QTreeWidget *lvScores;
     QPushButton *Button1;
-    QLabel *lbTimed, *lbRelaxed;
+    QLabel *lbRelaxed;
 
 private:
     void FitColumns();
