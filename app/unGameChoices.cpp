@@ -106,14 +106,14 @@ void TfmMain::CreateGameChoices()
     // the smallest window.
     popGames->addActions({act_relaxed, act_preview});
     // No separator before it: the toolbar fits the smallest window as it is.
-    ToolButtonGames = new QToolButton(ToolBar1);
-    ToolButtonGames->setObjectName(QStringLiteral("ToolButtonGames"));
-    ToolButtonGames->setDefaultAction(act_numbered);
-    ToolButtonGames->setMenu(popGames);
-    ToolButtonGames->setPopupMode(QToolButton::MenuButtonPopup);
-    ToolButtonGames->setIconSize(QSize(32, 32));
-    ToolButtonGames->setMinimumSize(39, 39);
-    ToolBar1->addWidget(ToolButtonGames);
+    FGamesButton = new QToolButton(ToolBar1);
+    FGamesButton->setObjectName(QStringLiteral("ToolButtonGames"));
+    FGamesButton->setDefaultAction(act_numbered);
+    FGamesButton->setMenu(popGames);
+    FGamesButton->setPopupMode(QToolButton::MenuButtonPopup);
+    FGamesButton->setIconSize(QSize(32, 32));
+    FGamesButton->setMinimumSize(39, 39);
+    ToolBar1->addWidget(FGamesButton);
     ToolBar1->addAction(act_hint);
     if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(act_hint)))
         b->setMinimumSize(39, 39);
@@ -125,7 +125,7 @@ void TfmMain::CreateGameChoices()
          {&TBoardController::boardChanged, &TBoardController::nextDropChanged, &TBoardController::hintChanged})
         connect(&FBoard, signal, this, &TfmMain::ShowGameInfo);
     connect(&FBoard, &TBoardController::nextEnabledChanged, this, &TfmMain::ShowGameInfo);
-    connect(act_symbols, &QAction::toggled, NextDrop, qOverload<>(&QWidget::update));
+    connect(act_symbols, &QAction::toggled, FNextDrop, qOverload<>(&QWidget::update));
     // The answer that no hint can be given stands until the board changes.
     connect(&FBoard, &TBoardController::boardChanged, this, [this] {
         lbNoHint->hide();
@@ -142,7 +142,7 @@ void TfmMain::CreateGameChoicesPanel()
         return l;
     };
     lbNextDrop = infoLabel(Panel1, "lbNextDrop", "Next drop:");
-    NextDrop = new app::TNextDropView(FBoard.Game(), *Scene, Panel1);
+    FNextDrop = new app::TNextDropView(FBoard.Game(), *Scene, Panel1);
     lbGame = infoLabel(Panel1, "lbGame", "Game no.");
     lbGameNo = infoLabel(Panel1, "lbGameNo", "");
     lbTimedGame = infoLabel(Panel1, "lbTimedGame", "Timed game");
@@ -155,7 +155,7 @@ void TfmMain::CreateGameChoicesPanel()
     int at = column->count() - 1;
     column->insertSpacing(at++, 4);
     column->insertWidget(at++, lbNextDrop);
-    column->insertWidget(at++, NextDrop, 0, Qt::AlignHCenter);
+    column->insertWidget(at++, FNextDrop, 0, Qt::AlignHCenter);
     column->insertSpacing(at++, 4);
     for (QLabel *l : {lbGame, lbGameNo, lbTimedGame, lbRelaxedGame, lbHintUsed, lbNoHint, lbHintLater})
         column->insertWidget(at++, l);
@@ -166,10 +166,10 @@ void TfmMain::ShowGameInfo()
     const game::TGame &g = FBoard.Game();
     const bool running = g.Running();
     lbNextDrop->setVisible(running && act_preview->isChecked());
-    NextDrop->setVisible(running && act_preview->isChecked());
-    NextDrop->update();
-    const int count = static_cast<app::TNextDropView *>(NextDrop)->Count();
-    NextDrop->setAccessibleName(lbNextDrop->text() + QLatin1Char(' ') + QString::number(count));
+    FNextDrop->setVisible(running && act_preview->isChecked());
+    FNextDrop->update();
+    const int count = static_cast<app::TNextDropView *>(FNextDrop)->Count();
+    FNextDrop->setAccessibleName(lbNextDrop->text() + QLatin1Char(' ') + QString::number(count));
     lbGameNo->setText(QString::number(g.Number()));
     lbGame->setVisible(running);
     lbGameNo->setVisible(running);

@@ -199,9 +199,9 @@ private:
     QString MainText(const char *key, const char *english) const;
     QAction *act_preview = nullptr, *act_numbered = nullptr, *act_restart = nullptr, *act_daily = nullptr,
             *act_hint = nullptr, *act_relaxed = nullptr;
-    QToolButton *ToolButtonGames = nullptr; // the numbered games' drop-down
+    QToolButton *FGamesButton = nullptr; // the numbered games' drop-down
     QMenu *popGames = nullptr;
-    QWidget *NextDrop = nullptr;
+    QWidget *FNextDrop = nullptr;
     QLabel *lbNextDrop = nullptr, *lbGame = nullptr, *lbGameNo = nullptr, *lbTimedGame = nullptr,
            *lbRelaxedGame = nullptr, *lbHintUsed = nullptr, *lbNoHint = nullptr, *lbHintLater = nullptr;
 };
