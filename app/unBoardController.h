@@ -56,7 +56,6 @@ public:
     // found is marked on the scene until the board's cubes change (a drop,
     // Next, Undo of a drop, New, Open), a pick-up leaves it.
     game::THintAnswer AskHint();
-    bool HintMarked() const { return FHintBoard.has_value(); }
 
     // TGameHost
     void ShowBoard() override;
