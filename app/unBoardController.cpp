@@ -66,6 +66,44 @@ void TBoardController::Step(TArrowKey key) { game::SteerByKey(*FMoves, key, Yaw(
 
 void TBoardController::Hover(int x, int y) { game::SteerByPointer(*FMoves, FPointer, x, y, Yaw()); }
 
+namespace {
+
+// The same cubes in the same cells; what is picked up does not count.
+bool SameCubes(const game::TBoard &a, const game::TBoard &b)
+{
+    for (int i = 0; i < game::CellCount; ++i) {
+        const game::TCell &x = a.Cells[static_cast<std::size_t>(i)], &y = b.Cells[static_cast<std::size_t>(i)];
+        if (x.Occupied != y.Occupied || (x.Occupied && x.Color != y.Color))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+game::THintAnswer TBoardController::AskHint()
+{
+    const game::THintAnswer answer = game::AskHint(*FGame);
+    if (answer.status == game::THintStatus::Move) {
+        FHintBoard = FGame->Board;
+        if (FScene)
+            FScene->SetHintMark(answer.hint.from, answer.hint.to);
+        emit hintChanged();
+    }
+    return answer;
+}
+
+void TBoardController::ShowBoard()
+{
+    if (FHintBoard && !SameCubes(*FHintBoard, FGame->Board)) {
+        FHintBoard.reset();
+        if (FScene)
+            FScene->ClearHintMark();
+        emit hintChanged();
+    }
+    emit boardChanged();
+}
+
 void TBoardController::SetPaused(bool on)
 {
     FGame->SetPaused(on);

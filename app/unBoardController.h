@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/unAlgo.h"
+#include "game/unHint.h"
 #include "game/unMove.h"
 #include "game/unReplay.h"
 #include "storage/unStatistics.h"
@@ -56,8 +57,13 @@ public:
     void SetPaused(bool on);
     bool Paused() const { return FGame->Paused(); }
 
+    // The hint (game/unHint): the answer for the game as it stands; a move
+    // found is marked on the scene until the board's cubes change (a drop,
+    // Next, Undo of a drop, New, Open), a pick-up leaves it.
+    game::THintAnswer AskHint();
+
     // TGameHost
-    void ShowBoard() override { emit boardChanged(); }
+    void ShowBoard() override;
     void ShowDeleteFlash() override { emit deleteFlashChanged(); }
     void HideTargetArrow() override { FMoves->HideTargetArrow(); }
     void ShowScore() override { emit scoreChanged(FGame->Score); }
@@ -117,6 +123,8 @@ signals:
     void timeUp();
     // A game began, was opened or was lost: what there is to record changed.
     void recordingChanged();
+    // A hint's mark was set or cleared.
+    void hintChanged();
 
 private:
     // Sits before the recorder as the game's observer: the play time and the
@@ -158,6 +166,8 @@ private:
     QElapsedTimer FClock; // runs while the game runs unpaused
     qint64 FPlayedMs = 0; // before the clock's last start
     std::array<int, 4> FLines{};
+    // The board as the shown hint found it, while a hint is marked.
+    std::optional<game::TBoard> FHintBoard;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/unCommandLine.h"
 
 #include "app/unVersion.h"
+#include "game/unRandom.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -28,14 +29,7 @@ constexpr const char *QtFlags[] = {"reverse", "widgetcount", "testability", "nog
 std::optional<std::uint32_t> GameNumber(const QString &text)
 {
     const QByteArray digits = text.toLatin1();
-    if (digits.isEmpty() || digits[0] < '0' || digits[0] > '9')
-        return std::nullopt;
-    std::uint32_t value = 0;
-    const char *end = digits.constData() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.constData(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
+    return game::ParseGameNumber(std::string_view(digits.constData(), static_cast<std::size_t>(digits.size())));
 }
 
 // The first argument that names option, as it was typed ("--bogus=1" for "bogus").

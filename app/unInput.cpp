@@ -87,6 +87,8 @@ private:
     static constexpr int Width = 3;
 };
 
+} // namespace
+
 QLabel *HintLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
@@ -103,7 +105,6 @@ QLabel *HintLabel(QWidget *parent, const char *name, const char *text)
     return l;
 }
 
-} // namespace
 } // namespace app
 
 using app::HintLabel;

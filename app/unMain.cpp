@@ -129,6 +129,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     CreateInput();
     CreateFeel();
     CreateRecording();
+    CreateGameChoices();
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);
@@ -370,8 +371,9 @@ void TfmMain::ShowLevel()
 void TfmMain::FinishGame()
 {
     const bool counted = RecordStatistics(true);
+    const game::TGame &g = FBoard.Game();
     if (FTopScores && FEdName)
-        FTopScores->FinishGame(*FEdName, FBoard.Game().Level, FBoard.Game().Score, [this] {
+        FTopScores->FinishGame(*FEdName, storage::rec{{}, g.Level, g.Score, g.Number(), g.HintUsed}, g.Relaxed, [this] {
             KeepReplayWithEntry();
             // On disk at once, not only at close: a program killed or a session
             // ended later keeps the entry. A failure shows at close, which writes again.
@@ -443,6 +445,10 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    act_preview->setChecked(s.ShowNext);
+    act_relaxed->setChecked(s.Relaxed);
+    if (FTopScores)
+        FTopScores->SetRelaxedList(s.TopRelaxed);
     if (FEdName)
         FEdName->edName->setText(ToQ(s.LastName));
     ApplyFeelSettings(s);
@@ -485,6 +491,10 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    s.ShowNext = act_preview->isChecked();
+    s.Relaxed = act_relaxed->isChecked();
+    if (FTopScores)
+        s.TopRelaxed = FTopScores->RelaxedList;
     if (FEdName)
         s.LastName = FromQ(FEdName->edName->text());
     StoreFeelSettings(s);
@@ -661,7 +671,11 @@ void TfmMain::act_helpExecute()
 
 void TfmMain::act_topscoresExecute()
 {
-    if (FTopScores)
+    if (FTopScores) {
+        // The table of the mode being played; between games, of the one chosen.
+        const game::TGame &g = FBoard.Game();
+        FTopScores->ShowTable(g.Running() ? g.Relaxed : g.RelaxedNext);
         FTopScores->exec();
+    }
     WatchKeptReplay();
 }

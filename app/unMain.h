@@ -47,6 +47,12 @@ class TScene;
 struct TTheme;
 }
 
+namespace app {
+// A line of the side panel under the level: small, white, wrapped, as the
+// hints and the game's own lines are (app/unInput.cpp).
+QLabel *HintLabel(QWidget *parent, const char *name, const char *text);
+} // namespace app
+
 class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -262,5 +268,23 @@ private:
     void WatchKeptReplay();
     QString ReplayFilter() const;
     QStringList OpenFilters() const;
+    // The preview of the next drop, numbered games, the hint and relaxed mode
+    // (app/unGameChoices.cpp).
+    void CreateGameChoices();
+    void CreateGameChoicesPanel();
+    // The panel's lines of the game: number, mode, hint used, preview.
+    void ShowGameInfo();
+    // Asks for a number and starts that game; a number that is none is refused with a message.
+    void act_numberedExecute();
+    void act_dailyExecute();
+    void act_hintExecute();
+    // Text key of [TfmMain], or english when the language gives none.
     QString MainText(const char *key, const char *english) const;
+    QAction *act_preview = nullptr, *act_numbered = nullptr, *act_restart = nullptr, *act_daily = nullptr,
+            *act_hint = nullptr, *act_relaxed = nullptr;
+    QToolButton *FGamesButton = nullptr; // the numbered games' drop-down
+    QMenu *popGames = nullptr;
+    QWidget *FNextDrop = nullptr;
+    QLabel *lbNextDrop = nullptr, *lbGame = nullptr, *lbGameNo = nullptr, *lbTimedGame = nullptr,
+           *lbRelaxedGame = nullptr, *lbHintUsed = nullptr, *lbNoHint = nullptr, *lbHintLater = nullptr;
 };

@@ -44,12 +44,6 @@ QString Located(const QString &path, const game::TReplayError &e)
 
 } // namespace
 
-QString TfmMain::MainText(const char *key, const char *english) const
-{
-    const QString t = translator->ReadTranslation(QStringLiteral("TfmMain"), QString::fromLatin1(key));
-    return t.isEmpty() ? QString::fromUtf8(english) : t;
-}
-
 void TfmMain::CreateRecording()
 {
     const auto command = [this](const char *name, const char *text, const char *icon, QKeySequence key) {
@@ -200,7 +194,7 @@ void TfmMain::KeepReplayWithEntry()
     if (!FTopScores || FTopScores->EnteredPlace < 0 || !FBoard.HasEndedReplay() || SettingsPath().isEmpty())
         return;
     try {
-        FTopScores->TopList[static_cast<std::size_t>(FTopScores->EnteredPlace)].replay = storage::KeepReplay(
+        FTopScores->Shown()[static_cast<std::size_t>(FTopScores->EnteredPlace)].replay = storage::KeepReplay(
             SettingsPath().toStdString(), FBoard.Recorder().Replay(), QDateTime::currentSecsSinceEpoch());
     } catch (const std::exception &) {
         // The entry stays, without its replay.
@@ -212,14 +206,15 @@ void TfmMain::PruneKeptReplays()
     // The table as stored, merged with what another copy of the game stored:
     // a replay that one of its entries names stays.
     const std::string settings = SettingsPath().toStdString();
-    storage::PruneReplays(settings, storage::ReadSettings(settings).Top);
+    const storage::TSettings stored = storage::ReadSettings(settings);
+    storage::PruneReplays(settings, stored.Top, stored.TopRelaxed);
 }
 
 void TfmMain::WatchKeptReplay()
 {
     if (!FTopScores || FTopScores->WatchPlace < 0 || FTopScores->WatchPlace >= storage::TopCount)
         return;
-    const std::string name = FTopScores->TopList[static_cast<std::size_t>(FTopScores->WatchPlace)].replay;
+    const std::string name = FTopScores->Shown()[static_cast<std::size_t>(FTopScores->WatchPlace)].replay;
     FTopScores->WatchPlace = -1;
     const std::string path = storage::KeptReplayPath(SettingsPath().toStdString(), name);
     if (path.empty()) // a name settings.ini was given by hand: never opened

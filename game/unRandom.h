@@ -7,7 +7,10 @@
 // numbered game, and the tests' tables of known values fail.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace game {
 
@@ -74,6 +77,20 @@ constexpr std::uint32_t DailyNumber(int year, int month, int day)
 {
     const std::int64_t stamp = static_cast<std::int64_t>(year) * 10000 + month * 100 + day;
     return static_cast<std::uint32_t>(SplitMix64(static_cast<std::uint64_t>(stamp)) >> 32);
+}
+
+// A game number as the player and the files write it: decimal digits only
+// (no sign, no blanks), 0 to 4294967295; anything else is none.
+inline std::optional<std::uint32_t> ParseGameNumber(std::string_view text)
+{
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace game

@@ -62,7 +62,7 @@ std::string KeepReplay(const std::string &settingsFile, const game::TReplay &rep
     return name;
 }
 
-void PruneReplays(const std::string &settingsFile, const TTopList &list)
+void PruneReplays(const std::string &settingsFile, const TTopList &list, const TTopList &other)
 {
     std::error_code ec;
     fs::directory_iterator it(ReplayFolder(settingsFile), ec);
@@ -72,7 +72,8 @@ void PruneReplays(const std::string &settingsFile, const TTopList &list)
         const std::string name = entry.path().filename().string();
         if (!IsKeptReplayName(name) || !entry.is_regular_file(ec) || entry.is_symlink(ec))
             continue;
-        const bool named = std::any_of(list.begin(), list.end(), [&](const rec &r) { return r.replay == name; });
+        const auto names = [&](const rec &r) { return r.replay == name; };
+        const bool named = std::any_of(list.begin(), list.end(), names) || std::any_of(other.begin(), other.end(), names);
         if (!named)
             fs::remove(entry.path(), ec);
     }

@@ -27,9 +27,10 @@ std::string KeptReplayPath(const std::string &settingsFile, const std::string &n
 // TProfileWriteError when it cannot be written.
 std::string KeepReplay(const std::string &settingsFile, const game::TReplay &replay, std::int64_t when);
 
-// Deletes the kept replays that no entry of list names. Files of other names
-// and anything that is not a regular file are left alone.
-void PruneReplays(const std::string &settingsFile, const TTopList &list);
+// Deletes the kept replays that no entry of list or other (the second table)
+// names. Files of other names and anything that is not a regular file are left
+// alone.
+void PruneReplays(const std::string &settingsFile, const TTopList &list, const TTopList &other = {});
 
 // Whether the file at path is a replay by its first line: a regular file
 // that begins with the replay's magic word. Never waits on a pipe or device.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace storage {
@@ -12,13 +14,18 @@ struct rec {
     std::string name;
     int level = 1;
     int score = 0;
+    // The game's number (none for results kept before games had numbers) and
+    // whether the player asked for a hint in it.
+    std::optional<std::uint32_t> number = std::nullopt;
+    bool hint = false;
     // The file of the game's replay (storage/unReplayStore), empty without one.
     // Not part of the result: two results equal but for it are one.
     std::string replay{};
 
     friend bool operator==(const rec &a, const rec &b)
     {
-        return a.name == b.name && a.level == b.level && a.score == b.score;
+        return a.name == b.name && a.level == b.level && a.score == b.score && a.number == b.number &&
+               a.hint == b.hint;
     }
 };
 

@@ -7,9 +7,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -25,7 +28,7 @@ using storage::TTopList;
 
 namespace {
 
-enum TColumn { colPlayer, colLevel, colScore, colCount };
+enum TColumn { colPlayer, colLevel, colScore, colGame, colCount };
 
 // A cell whose text is cut short shows it whole as its tooltip. Names are the
 // players' own text: shown as plain text, never read as markup.
@@ -61,7 +64,7 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     lvScores = new TDesignSized<QTreeWidget>({360, 329}, this);
     lvScores->setObjectName("lvScores");
     lvScores->setColumnCount(colCount);
-    lvScores->setHeaderLabels({"PLAYER", "LEVEL", "SCORES"});
+    lvScores->setHeaderLabels({"PLAYER", "LEVEL", "SCORES", "GAME"});
     lvScores->setRootIsDecorated(false);
     lvScores->setItemsExpandable(false);
     lvScores->setUniformRowHeights(true);
@@ -102,6 +105,7 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     labels->setTextAlignment(colPlayer, Qt::AlignLeft | Qt::AlignVCenter);
     labels->setTextAlignment(colLevel, Qt::AlignCenter);
     labels->setTextAlignment(colScore, Qt::AlignRight | Qt::AlignVCenter);
+    labels->setTextAlignment(colGame, Qt::AlignRight | Qt::AlignVCenter);
 
     // Fifteen rows for good; afterwards they are only rewritten.
     for (int n = 0; n < TopCount; ++n) {
@@ -110,6 +114,8 @@ TfmTopScores::TfmTopScores(QWidget *parent)
         row->setTextAlignment(colPlayer, Qt::AlignLeft | Qt::AlignVCenter);
         row->setTextAlignment(colLevel, Qt::AlignCenter);
         row->setTextAlignment(colScore, Qt::AlignRight | Qt::AlignVCenter);
+        row->setTextAlignment(colGame, Qt::AlignRight | Qt::AlignVCenter);
+        row->setFont(colGame, GameFont());
     }
     RewriteRows();
     connect(lvScores, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
@@ -124,10 +130,20 @@ TfmTopScores::TfmTopScores(QWidget *parent)
     Button1->setObjectName("Button1");
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The relaxed games' table is titled above the list; the timed games'
+    // table looks as it always has.
+    lbRelaxed = new QLabel("Relaxed games (no turn clock)", this);
+    lbRelaxed->setObjectName("lbRelaxed");
+    lbRelaxed->setFont(font);
+    lbRelaxed->setWordWrap(true);
+    lbRelaxed->setAlignment(Qt::AlignCenter);
+    lbRelaxed->hide();
+
     auto *column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->setContentsMargins(0, 0, 0, 7);
     column->setSpacing(0);
+    column->addWidget(lbRelaxed);
     auto *list = new QHBoxLayout;
     list->setContentsMargins(2, 2, 3, 0);
     list->addWidget(lvScores);
@@ -147,8 +163,22 @@ void TfmTopScores::FitColumns()
     header->setStretchLastSection(false);
     for (int i = colPlayer; i < colScore; ++i)
         lvScores->setColumnWidth(i, std::max(120, header->sectionSizeHint(i)));
-    lvScores->setColumnWidth(colScore, header->sectionSizeHint(colScore));
+    lvScores->setColumnWidth(colScore, std::max(120, header->sectionSizeHint(colScore)));
+    // The game's column: room for the largest number and the hint's picture
+    // beside it, in its smaller font; the other columns are wider than that.
+    const QFontMetrics digits(GameFont());
+    const int iconSize = lvScores->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvScores);
+    header->setMinimumSectionSize(digits.horizontalAdvance(QStringLiteral("4294967295")) + iconSize + 16);
+    lvScores->setColumnWidth(colGame, std::max(header->minimumSectionSize(), header->sectionSizeHint(colGame)));
     header->setStretchLastSection(true);
+}
+
+QFont TfmTopScores::GameFont() const
+{
+    QFont f = lvScores->font();
+    f.setBold(false);
+    f.setPointSizeF(f.pointSizeF() * 0.75);
+    return f;
 }
 
 void TfmTopScores::SetTopList(const TTopList &list)
@@ -157,14 +187,30 @@ void TfmTopScores::SetTopList(const TTopList &list)
     RewriteRows();
 }
 
+void TfmTopScores::SetRelaxedList(const TTopList &list)
+{
+    RelaxedList = list;
+    RewriteRows();
+}
+
+void TfmTopScores::ShowTable(bool relaxed)
+{
+    FRelaxed = relaxed;
+    lbRelaxed->setVisible(relaxed);
+    RewriteRows();
+}
+
 void TfmTopScores::RewriteRows()
 {
+    // A game helped by a hint carries the hint's picture beside its number.
     for (int n = 0; n < TopCount; ++n) {
-        const rec &entry = TopList[static_cast<std::size_t>(n)];
+        const rec &entry = Shown()[static_cast<std::size_t>(n)];
         QTreeWidgetItem *row = lvScores->topLevelItem(n);
         row->setText(colPlayer, QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
         row->setText(colLevel, QString::number(entry.level));
         row->setText(colScore, QString::number(entry.score));
+        row->setText(colGame, entry.number ? QString::number(*entry.number) : QString());
+        row->setIcon(colGame, entry.hint ? QIcon(":/icons/hint.svg") : QIcon());
     }
 }
 
@@ -183,10 +229,16 @@ void TfmTopScores::HighlightEntry(int place)
 
 void TfmTopScores::FinishGame(TfmEdName &nameDialog, int level, int score, const std::function<void()> &entered)
 {
-    nameDialog.ShowResult(level, score);
+    FinishGame(nameDialog, rec{{}, level, score}, false, entered);
+}
+
+void TfmTopScores::FinishGame(TfmEdName &nameDialog, rec result, bool relaxed, const std::function<void()> &entered)
+{
+    nameDialog.ShowResult(result.level, result.score);
     nameDialog.exec();
-    const QByteArray name = nameDialog.edName->text().toUtf8();
-    const int place = InsertResult(TopList, rec{name.toStdString(), level, score});
+    result.name = nameDialog.edName->text().toUtf8().toStdString();
+    ShowTable(relaxed);
+    const int place = InsertResult(Shown(), result);
     EnteredPlace = place;
     if (entered)
         entered();

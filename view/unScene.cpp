@@ -564,6 +564,7 @@ QSize TScene::DrawnSize() const
 
 void TScene::paintGL()
 {
+    FollowHintMark(); // the mark moves with the camera and the window's size
     const QSize full = DeviceSize();
     FRenderSize = DrawnSize();
     if (!FMultisample && FRenderSize == full) {

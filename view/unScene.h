@@ -30,12 +30,15 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
 namespace view {
+
+class THintMarkLayer;
 
 class TScene : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
@@ -124,6 +127,13 @@ public:
     // hit. Found from the geometry (unPick), not by drawing.
     TPickResult Pick(QPoint pos) const;
 
+    // The hint's mark (view/unHintMark): the cube to pick up (from) and the
+    // cell it lands in (to), drawn over the box in the theme's colours and
+    // following the camera, until cleared.
+    void SetHintMark(const game::TCellRef &from, const game::TCellRef &to);
+    void ClearHintMark();
+    std::optional<std::pair<game::TCellRef, game::TCellRef>> HintMark() const { return FHintMark; }
+
 signals:
     // The pointer moved over the viewer with no button and no key, to (x, y)
     // in logical pixels, y down: the steering gesture.
@@ -203,6 +213,11 @@ private:
     QSize FRenderSize;
     int FCubeVertices = 0, FArrowVertices = 0;
     std::array<int, WallCount> FWallFirst{}, FWallCount{};
+
+    // The hint's mark and the layer that draws it, made at the first hint.
+    void FollowHintMark();
+    std::optional<std::pair<game::TCellRef, game::TCellRef>> FHintMark;
+    THintMarkLayer *FHintMarkLayer = nullptr;
 };
 
 } // namespace view

@@ -197,7 +197,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll57Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll164Keys)
 {
     Program p;
     p.Start();
@@ -223,7 +223,7 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll57Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 57);
+    EXPECT_EQ(text.count('='), 164);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
@@ -428,7 +428,8 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
             EXPECT_EQ(p.scores->lvScores->topLevelItem(1)->text(0), QStringLiteral("Dee"));
             EXPECT_TRUE(m.Game().Board.OccupiedCount() == CellCount) << "shown over the full board";
             // Already on disk: a program killed now keeps the entry.
-            EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Top[1], (rec{"Dee", 1, 20}));
+            EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Top[1],
+                      (rec{"Dee", 1, 20, m.Game().Number()}));
             trqtest::ClickFirstButton(table);
         },
         trqtest::Is(p.scores.get()));
@@ -437,7 +438,7 @@ TEST(GameOver, NameIsAskedTheTableShowsTheResultAndSurvivesARestart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tableShown.Done() && !p.scores->isVisible(); }, trqtest::WaitMs));
 
     EXPECT_TRUE(nameAsked.Done());
-    EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20}));
+    EXPECT_EQ(p.scores->TopList[1], (rec{"Dee", 1, 20, m.Game().Number()})) << "with the game's number";
     EXPECT_EQ(p.scores->TopList[2].name, "Cid");
     EXPECT_EQ(m.Game().Board.OccupiedCount(), 0);
     EXPECT_FALSE(Part(m, "act_run")->isEnabled());
@@ -493,7 +494,7 @@ TEST(GameOver, AReturnHeldFromTheGameNeverAnswersTheNameDialog)
     ASSERT_TRUE(nameAsked.Done());
     EXPECT_EQ(offered, QStringLiteral("Ann"));
     EXPECT_TRUE(stayed) << "the held key answered the dialog";
-    EXPECT_EQ(p.scores->TopList[0], (rec{"Dee", 1, 20}));
+    EXPECT_EQ(p.scores->TopList[0], (rec{"Dee", 1, 20, m.Game().Number()}));
     p.Close();
 
     EXPECT_EQ(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).LastName, "Dee");
@@ -692,7 +693,8 @@ TEST(Languages, SwitchFromTheMenuTranslatesAllFourWindowsAndTheLevelLabel)
     EXPECT_EQ(p.scores->windowTitle(),
               m.Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("Self")));
     EXPECT_EQ(p.scores->lvScores->headerItem()->text(0) + QLatin1Char('|') + p.scores->lvScores->headerItem()->text(1) +
-                  QLatin1Char('|') + p.scores->lvScores->headerItem()->text(2),
+                  QLatin1Char('|') + p.scores->lvScores->headerItem()->text(2) + QLatin1Char('|') +
+                  p.scores->lvScores->headerItem()->text(3),
               m.Translator().ReadTranslation(QStringLiteral("TfmTopScores"), QStringLiteral("lvScores")));
     EXPECT_EQ(p.name->windowTitle(), m.Translator().ReadTranslation(QStringLiteral("TfmEdName"), QStringLiteral("Self")));
     EXPECT_EQ(p.splash->btOK->text(), m.Translator().ReadTranslation(QStringLiteral("TfmSplash"), QStringLiteral("btOK")));
@@ -1344,7 +1346,7 @@ TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
         if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
             if (b->isEnabled())
                 buttons.append(b);
-    ASSERT_EQ(buttons.size(), 13); // Save replay waits for a game to end
+    ASSERT_EQ(buttons.size(), 14); // Save replay waits for a game to end
     QList<QWidget *> visited;
     for (int i = 0; i < buttons.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -215,10 +215,10 @@ TEST_F(GeometryReport, NamesEveryToolbarButtonWhereItStands)
     for (QAction *a : toolBar->actions())
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(a)))
             buttons[button->defaultAction()->objectName()] = button;
-    std::set<QString> names;
+    std::set<QString> names{QStringLiteral("popLang")};
     for (const auto &[name, button] : buttons) {
         names.insert(name);
-        if (button->menu())
+        if (button->menu()) // every drop-down's arrow is named after its menu
             names.insert(button->menu()->objectName());
     }
     const auto reported = [&] {
@@ -228,7 +228,16 @@ TEST_F(GeometryReport, NamesEveryToolbarButtonWhereItStands)
                 names.insert(name);
         return names;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reported() == names; }, trqtest::WaitMs)) << lines.join('\n').toStdString();
+    // The report of the window as it stands: the start-up step resizes it,
+    // and a full toolbar lays its buttons out anew at the new width.
+    const auto current = [&] {
+        const Parts parts = ParseReport(lines.value(lines.size() - 1));
+        const auto scene = parts.find(QStringLiteral("Scene"));
+        const QWidget *view = m.findChild<QWidget *>(QStringLiteral("Scene"));
+        return scene != parts.end() && view && scene->second.width() == qRound(view->width() * m.devicePixelRatioF());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported() == names && current(); }, trqtest::WaitMs))
+        << lines.join('\n').toStdString();
     ASSERT_TRUE(names.count(QStringLiteral("act_pause")) && names.count(QStringLiteral("act_language")));
 
     const Parts parts = ParseReport(lines.constLast());

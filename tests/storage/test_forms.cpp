@@ -145,17 +145,17 @@ TEST(HighScoreWindows, NamesAndFixedLayout)
     EXPECT_EQ(nameDialog.minimumSize(), nameDialog.maximumSize());
     EXPECT_EQ(nameDialog.size(), QSize(227, 85 + 74)); // the game-over panel above the name
     EXPECT_EQ(top.minimumSize(), top.maximumSize());
-    EXPECT_EQ(top.size(), QSize(365, 373));
+    EXPECT_EQ(top.size(), QSize(475, 373)) << "the drawn size and the game's column";
     nameDialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&nameDialog, trqtest::WaitMs));
     EXPECT_EQ(nameDialog.pos(), QPoint(274, 237));
     nameDialog.hide();
 
     EXPECT_EQ(top.lvScores->topLevelItemCount(), TopCount);
-    EXPECT_EQ(top.lvScores->columnCount(), 3);
+    EXPECT_EQ(top.lvScores->columnCount(), 4);
     const QTreeWidgetItem *header = top.lvScores->headerItem();
-    EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2)}),
-              (QStringList{"PLAYER", "LEVEL", "SCORES"}));
+    EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2), header->text(3)}),
+              (QStringList{"PLAYER", "LEVEL", "SCORES", "GAME"}));
     EXPECT_FALSE(top.lvScores->header()->sectionsClickable());
     EXPECT_EQ(top.lvScores->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(top.lvScores->rootIsDecorated());

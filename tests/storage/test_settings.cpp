@@ -76,7 +76,7 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll57KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsAll164KeysInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
@@ -88,31 +88,59 @@ TEST_F(Settings, NewFileHoldsAll57KeysInWritingOrder)
     s.Volume = 35;
     s.Theme = "dark";
     s.PauseWhenInactive = false;
-    for (int n = 0; n < TopCount; ++n)
+    s.ShowNext = false;
+    s.Relaxed = true;
+    for (int n = 0; n < TopCount; ++n) {
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
+        s.TopRelaxed[static_cast<std::size_t>(n)] =
+            rec{std::string(1, 'R').append(std::to_string(n)), 2, 500 - n, 7u + n, n % 2 == 0};
+    }
+    s.Top[0].number = 4294967295u;
+    s.Top[0].hint = true;
     s.Top[1].name = "  Bob  "; // loses its blanks on the way back
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 4u + 57u);
+    ASSERT_EQ(lines.size(), 5u + 164u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
-    EXPECT_EQ(lines[3], "Pos1=P0");
-    EXPECT_EQ(lines[4], "PosLv1=1");
-    EXPECT_EQ(lines[5], "PosSc1=1000");
-    EXPECT_EQ(lines[6], "Pos2=  Bob  ");
-    EXPECT_EQ(lines[47], "PosSc15=986");
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + 48, lines.end()),
-        (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
-                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee",
-                                  "Muted=1", "Volume=35", "Theme=dark", "PauseWhenInactive=0"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 13),
+              (std::vector<std::string>{"Pos1=P0", "PosLv1=1", "PosSc1=1000", "PosNo1=4294967295", "PosHint1=1",
+                                        "Pos2=  Bob  ", "PosLv2=2", "PosSc2=999", "PosNo2=", "PosHint2=0"}));
+    EXPECT_EQ(lines[77], "PosHint15=0");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 78, lines.begin() + 95),
+              (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
+                                        "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee",
+                                        "Muted=1", "Volume=35", "Theme=dark", "PauseWhenInactive=0", "ShowNext=0",
+                                        "Relaxed=1", "[TopRelaxed]", "Pos1=R0"}));
+    EXPECT_EQ(lines[97], "PosNo1=7");
+    EXPECT_EQ(lines.back(), "PosHint15=1");
 
     TSettings back = ReadSettings(path);
     EXPECT_EQ(back.Top[1].name, "Bob");
     back.Top[1].name = s.Top[1].name;
     EXPECT_EQ(back, s);
+}
+
+// Tables kept by a version without numbered games, or edited by hand: an
+// entry without a valid number has none, and the rest of it reads as before.
+TEST_F(Settings, GameNumbersOfTheTablesReadOnlyWhenValid)
+{
+    WriteBytes(path, "[Top]\nPos1=Ann\nPosSc1=50\nPos2=Bob\nPosNo2=4242\nPosHint2=1\n"
+                     "PosNo3=-1\nPosNo4=4294967296\nPosNo5=12x\nPosNo6= 17 \nPosNo7=0\n"
+                     "[TopRelaxed]\nPos1=Cid\nPosNo1=9\n[Options]\nShowNext=0\n");
+    const TSettings s = ReadSettings(path);
+    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));
+    EXPECT_EQ(s.Top[1], (rec{"Bob", 1, 0, 4242u, true}));
+    for (std::size_t i : {2u, 3u, 4u})
+        EXPECT_EQ(s.Top[i].number, std::nullopt) << "PosNo" << i + 1;
+    EXPECT_EQ(s.Top[5].number, 17u) << "blanks around a value are no part of it";
+    EXPECT_EQ(s.Top[6].number, 0u);
+    EXPECT_EQ(s.TopRelaxed[0], (rec{"Cid", 1, 0, 9u, false}));
+    EXPECT_FALSE(s.ShowNext);
+    EXPECT_FALSE(s.Relaxed);
+    EXPECT_TRUE(TSettings{}.ShowNext) << "the preview is on by default";
 }
 
 TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
@@ -149,13 +177,13 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[4], "Pos1=New\r");    // rewritten where it stood
     EXPECT_EQ(newLines[6], "PosSc1=42\r");
     EXPECT_EQ(newLines[7], "PosLv1=3\r");    // missing keys follow the section's last key
-    EXPECT_EQ(newLines[7 + 43], "\r");       // ... and come before the blank line
-    EXPECT_EQ(newLines[7 + 44], "[System]\r");
+    EXPECT_EQ(newLines[7 + 73], "\r");       // ... and come before the blank line
+    EXPECT_EQ(newLines[7 + 74], "[System]\r");
     // Missing sections go last, in the order of writing.
-    EXPECT_EQ(
-        std::vector<std::string>(newLines.end() - 9, newLines.end()),
-        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r",
-                                  "Muted=0\r", "Volume=100\r", "Theme=classic\r", "PauseWhenInactive=1\r"}));
+    EXPECT_EQ(std::vector<std::string>(newLines.end() - 87, newLines.end() - 74),
+              (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r",
+                                        "Muted=0\r", "Volume=100\r", "Theme=classic\r", "PauseWhenInactive=1\r",
+                                        "ShowNext=1\r", "Relaxed=0\r", "[TopRelaxed]\r", "Pos1=\r"}));
     EXPECT_EQ(ReadSettings(path), s);
 }
 
@@ -174,6 +202,9 @@ TEST_F(Settings, ClosingKeepsTheBestOfBothCopiesTables)
     InsertResult(b.Top, rec{"Dee", 3, 300});
     b.Language = "French";
     b.WindowWidth = 800;
+    // The relaxed games' table is merged the same way, apart from the other.
+    InsertResult(a.TopRelaxed, rec{"Eve", 2, 70, 11u, true});
+    InsertResult(b.TopRelaxed, rec{"Fay", 1, 90, 12u, false});
     SaveSettings(path, a);
     SaveSettings(path, b);
 
@@ -184,9 +215,14 @@ TEST_F(Settings, ClosingKeepsTheBestOfBothCopiesTables)
     want[2] = rec{"Dee", 3, 300};
     want[3] = rec{"Bob", 2, 200};
     EXPECT_EQ(kept.Top, want);
+    TTopList relaxed;
+    relaxed[0] = rec{"Fay", 1, 90, 12u, false};
+    relaxed[1] = rec{"Eve", 2, 70, 11u, true};
+    EXPECT_EQ(kept.TopRelaxed, relaxed);
     // Everything else follows the last copy closed.
     TSettings last = b;
     last.Top = want;
+    last.TopRelaxed = relaxed;
     EXPECT_EQ(kept, last);
 }
 
