@@ -53,6 +53,7 @@ TEST(KeptReplays, KeepingNeverReplacesAndPruningDeletesOnlyUnnamedReplays)
     const std::string settings = dir.File("settings.ini");
     const std::string first = KeepReplay(settings, Short(10), 1765900000);
     const std::string second = KeepReplay(settings, Short(20), 1765900000); // same second, same number
+    const std::string relaxed = KeepReplay(settings, Short(30), 1765900001);
     ASSERT_NE(first, second);
     EXPECT_EQ(LoadReplayFile(KeptReplayPath(settings, first)).score, 10);
     EXPECT_EQ(LoadReplayFile(KeptReplayPath(settings, second)).score, 20);
@@ -65,9 +66,12 @@ TEST(KeptReplays, KeepingNeverReplacesAndPruningDeletesOnlyUnnamedReplays)
     fs::create_symlink(dir.File("outside.replay"), folder / "link.replay");
 
     TTopList list;
-    list[3] = rec{"Ann", 2, 10, first};
-    PruneReplays(settings, list);
+    list[3] = rec{.name = "Ann", .level = 2, .score = 10, .replay = first};
+    TTopList relaxedList;
+    relaxedList[0] = rec{.name = "Bea", .level = 1, .score = 30, .replay = relaxed};
+    PruneReplays(settings, list, relaxedList);
     EXPECT_TRUE(fs::exists(folder / first));
+    EXPECT_TRUE(fs::exists(folder / relaxed)) << "named by the relaxed games' table";
     EXPECT_FALSE(fs::exists(folder / second)) << "its entry fell off the table";
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
     EXPECT_TRUE(fs::is_directory(folder / "folder.replay"));
@@ -75,7 +79,7 @@ TEST(KeptReplays, KeepingNeverReplacesAndPruningDeletesOnlyUnnamedReplays)
     EXPECT_EQ(trqtest::ReadBytes(dir.File("outside.replay")), "keep");
 
     // A folder without replays, or none at all, is no error.
-    PruneReplays(dir.File("elsewhere/settings.ini"), list);
+    PruneReplays(dir.File("elsewhere/settings.ini"), list, relaxedList);
 }
 
 TEST(KeptReplays, TheEntrysKeyIsWrittenWhereThereIsAReplayAndEmptiedWhenItGoes)
@@ -83,7 +87,7 @@ TEST(KeptReplays, TheEntrysKeyIsWrittenWhereThereIsAReplayAndEmptiedWhenItGoes)
     const TTempDir dir;
     const std::string path = dir.File("settings.ini");
     TSettings s;
-    s.Top[0] = rec{"Ann", 3, 90, "a.replay"};
+    s.Top[0] = rec{.name = "Ann", .level = 3, .score = 90, .replay = "a.replay"};
     s.Top[1] = rec{"Bob", 1, 10};
     WriteSettings(path, s);
     std::string text = trqtest::ReadBytes(path);
