@@ -105,6 +105,8 @@ void TfmMain::CreateGameChoices()
     // Choices made once and kept: in the menu, so that the toolbar still fits
     // the smallest window.
     popGames->addActions({act_relaxed, act_preview});
+    popGames->addSeparator();
+    popGames->addActions({act_statistics, act_savereplay});
     // No separator before it: the toolbar fits the smallest window as it is.
     FGamesButton = new QToolButton(ToolBar1);
     FGamesButton->setObjectName(QStringLiteral("ToolButtonGames"));
@@ -159,6 +161,16 @@ void TfmMain::CreateGameChoicesPanel()
     column->insertSpacing(at++, 4);
     for (QLabel *l : {lbGame, lbGameNo, lbTimedGame, lbRelaxedGame, lbHintUsed, lbNoHint, lbHintLater})
         column->insertWidget(at++, l);
+    // The game's end offers its replay where the player looks: in the panel,
+    // for as long as Save replay can save it.
+    auto *saveReplay = new QToolButton(Panel1);
+    saveReplay->setObjectName(QStringLiteral("btSaveReplay"));
+    saveReplay->setDefaultAction(act_savereplay);
+    saveReplay->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    saveReplay->setIconSize(QSize(24, 24));
+    saveReplay->setVisible(act_savereplay->isEnabled());
+    connect(act_savereplay, &QAction::enabledChanged, saveReplay, &QWidget::setVisible);
+    column->insertWidget(at++, saveReplay, 0, Qt::AlignHCenter);
 }
 
 void TfmMain::ShowGameInfo()

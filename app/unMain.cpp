@@ -130,6 +130,9 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     CreateFeel();
     CreateRecording();
     CreateGameChoices();
+    // Every button of the toolbar stays in view: the window is never narrower
+    // than the toolbar (its buttons are pictures, so no font changes this).
+    setMinimumWidth(qMax(minimumWidth(), ToolBar1->sizeHint().width()));
 
     initimer.setObjectName(QStringLiteral("initimer"));
     initimer.setSingleShot(true);

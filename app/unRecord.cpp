@@ -53,10 +53,9 @@ void TfmMain::CreateRecording()
         a->setToolTip(QString::fromLatin1(text));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
+        // In the numbered games' menu (app/unGameChoices), not on the toolbar,
+        // which has no room left in the smallest window.
         addAction(a);
-        ToolBar1->addAction(a);
-        if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a)))
-            b->setMinimumSize(39, 39);
         return a;
     };
     act_savereplay =
