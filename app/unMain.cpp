@@ -122,6 +122,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     row->addWidget(Panel1);
     setCentralWidget(central);
     FBoard.Attach(*Scene);
+    Scene->SetReduceMotion(act_reducemotion->isChecked());
     ConnectBoard();
     CreateInput();
 
@@ -225,6 +226,15 @@ void TfmMain::CreateViewActions()
     act_symbols->setText(QStringLiteral("Symbols"));
     act_symbols->setToolTip(QStringLiteral("Show a symbol on every colour"));
     act_symbols->setCheckable(true);
+
+    // Reduce motion: every change of the board drawn at once, as before the
+    // glides. No key: the button is within Tab's reach.
+    act_reducemotion = key("act_reducemotion", {}, [] {});
+    connect(act_reducemotion, &QAction::toggled, this, [this](bool on) { Scene->SetReduceMotion(on); });
+    act_reducemotion->setIcon(QIcon(QStringLiteral(":/icons/reducemotion.svg")));
+    act_reducemotion->setText(QStringLiteral("Reduce motion"));
+    act_reducemotion->setToolTip(QStringLiteral("Draw every change at once, without glides"));
+    act_reducemotion->setCheckable(true);
 }
 
 void TfmMain::CreateToolBar()
@@ -265,6 +275,7 @@ void TfmMain::CreateToolBar()
     ToolBar1->addAction(act_info);
     ToolBar1->addSeparator();
     ToolBar1->addAction(act_symbols);
+    ToolBar1->addAction(act_reducemotion);
     // Buttons of 39 x 39 pixels around the 32-pixel images.
     for (QAction *a : ToolBar1->actions())
         if (QWidget *w = ToolBar1->widgetForAction(a))
@@ -429,6 +440,7 @@ void TfmMain::initimerTimer()
         FTopScores->RewriteRows();
     }
     act_symbols->setChecked(s.Symbols);
+    act_reducemotion->setChecked(s.ReduceMotion);
     if (FEdName)
         FEdName->edName->setText(ToQ(s.LastName));
     FSettingsRead = true;
@@ -469,6 +481,7 @@ void TfmMain::StoreSettings()
     // Qt keeps the maximised flag on a minimised window; minimised counts as normal.
     s.WindowState = isMaximized() && !isMinimized() ? 1 : 0;
     s.Symbols = act_symbols->isChecked();
+    s.ReduceMotion = act_reducemotion->isChecked();
     if (FEdName)
         s.LastName = FromQ(FEdName->edName->text());
     // The user's configuration folder may not exist yet; a failure shows at the write.

@@ -32,6 +32,7 @@ TSettings ReadSettings(const TProfileFile &file)
     s.WindowState = file.ReadInteger(System, "Window_State", s.WindowState);
     s.Symbols = file.ReadBool(Options, "Symbols", s.Symbols);
     s.LastName = file.ReadString(Options, "LastName", s.LastName);
+    s.ReduceMotion = file.ReadBool(Options, "ReduceMotion", s.ReduceMotion);
     for (int n = 1; n <= TopCount; ++n) {
         const TTopKeys keys(n);
         rec &entry = s.Top[static_cast<std::size_t>(n - 1)];
@@ -64,6 +65,7 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(System, "Window_State", s.WindowState);
     file.WriteInteger(Options, "Symbols", s.Symbols ? 1 : 0);
     file.WriteString(Options, "LastName", s.LastName);
+    file.WriteInteger(Options, "ReduceMotion", s.ReduceMotion ? 1 : 0);
 }
 
 void WriteSettings(const std::string &path, const TSettings &settings)

@@ -19,6 +19,7 @@ struct TSettings {
     TTopList Top;        // keys Pos n, PosLv n, PosSc n of section "Top", n = 1..15
     bool Symbols = false; // "Options"/"Symbols": a symbol on every cube colour
     std::string LastName; // "Options"/"LastName": the name the name dialog offers
+    bool ReduceMotion = false; // "Options"/"ReduceMotion": states drawn without glides
 
     friend bool operator==(const TSettings &, const TSettings &) = default;
 };
@@ -27,7 +28,7 @@ struct TSettings {
 TSettings ReadSettings(const TProfileFile &file);
 TSettings ReadSettings(const std::string &path);
 
-// All 53 keys, in the order "Language", "Top", "System", "Options", so a new
+// All 54 keys, in the order "Language", "Top", "System", "Options", so a new
 // file has its sections in that order. The program's own options live in a
 // section of their own, after the three it has always had.
 void WriteSettings(TProfileFile &file, const TSettings &settings);

@@ -195,7 +195,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
 {
     Program p;
     p.Start();
@@ -221,11 +221,12 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll53Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 53);
+    EXPECT_EQ(text.count('='), 54);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
     EXPECT_TRUE(text.contains("Symbols=0"));
+    EXPECT_TRUE(text.contains("ReduceMotion=0"));
 }
 
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
@@ -1342,7 +1343,7 @@ TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
         if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
             if (b->isEnabled())
                 buttons.append(b);
-    ASSERT_EQ(buttons.size(), 10);
+    ASSERT_EQ(buttons.size(), 11);
     QList<QWidget *> visited;
     for (int i = 0; i < buttons.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1540,4 +1541,27 @@ TEST(View, TheSymbolsSwitchIsTheLastButtonTakesF2AndIsKeptInSettings)
     EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->Symbols());
     p.Close();
     EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).Symbols);
+}
+
+TEST(View, ReduceMotionIsAToolbarSwitchOffAtFirstAndKeptInSettings)
+{
+    Program p;
+    p.Start();
+    auto *reduce = p.main->findChild<QAction *>(QStringLiteral("act_reducemotion"));
+    ASSERT_NE(reduce, nullptr);
+    EXPECT_TRUE(Part<QToolBar>(*p.main, "ToolBar1")->actions().contains(reduce));
+    EXPECT_TRUE(reduce->isCheckable());
+    EXPECT_FALSE(reduce->isChecked());
+    EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->ReduceMotion()) << "the board moves unless asked not to";
+    reduce->trigger();
+    EXPECT_TRUE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.Close();
+    EXPECT_TRUE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).ReduceMotion);
+
+    p.Start();
+    EXPECT_TRUE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.main->findChild<QAction *>(QStringLiteral("act_reducemotion"))->trigger();
+    EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.Close();
+    EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).ReduceMotion);
 }

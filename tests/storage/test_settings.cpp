@@ -71,7 +71,7 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsEveryKeyInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
@@ -79,13 +79,14 @@ TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
     s.WindowState = 1;
     s.Symbols = true;
     s.LastName = "Dee";
+    s.ReduceMotion = true;
     for (int n = 0; n < TopCount; ++n)
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
     s.Top[1].name = "  Bob  "; // loses its blanks on the way back
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 4u + 53u);
+    ASSERT_EQ(lines.size(), 4u + 54u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
@@ -94,10 +95,10 @@ TEST_F(Settings, NewFileHoldsAll53KeysInWritingOrder)
     EXPECT_EQ(lines[5], "PosSc1=1000");
     EXPECT_EQ(lines[6], "Pos2=  Bob  ");
     EXPECT_EQ(lines[47], "PosSc15=986");
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + 48, lines.end()),
-        (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
-                                  "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 48, lines.end()),
+              (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
+                                        "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee",
+                                        "ReduceMotion=1"}));
 
     TSettings back = ReadSettings(path);
     EXPECT_EQ(back.Top[1].name, "Bob");
@@ -142,9 +143,9 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[7 + 43], "\r");       // ... and come before the blank line
     EXPECT_EQ(newLines[7 + 44], "[System]\r");
     // Missing sections go last, in the order of writing.
-    EXPECT_EQ(
-        std::vector<std::string>(newLines.end() - 5, newLines.end()),
-        (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r"}));
+    EXPECT_EQ(std::vector<std::string>(newLines.end() - 6, newLines.end()),
+              (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r",
+                                        "ReduceMotion=0\r"}));
     EXPECT_EQ(ReadSettings(path), s);
 }
 
