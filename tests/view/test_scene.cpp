@@ -714,6 +714,27 @@ TEST_F(SceneMotion, AFallingCubeGlidesBetweenItsCellsDuringTheTickAndNotWithMoti
     }
 }
 
+TEST_F(SceneMotion, ANewStateEndsTheGlideThatHasNotArrivedAndGlidesFromWhereTheCubesStood)
+{
+    scene.SetReduceMotion(false);
+    board.ScrollTimer().SetInterval(4000);
+    Put(2, 3, 6, clRed);
+    scene.ShowBoard();
+    game.ScrollTimerTimer();
+    ASSERT_TRUE(FrameShows([&] { return Between(scene.DrawnCubeCentre({2, 2, 6}).y(), CellPos(2), CellPos(3)); }));
+    game.ScrollTimerTimer(); // the next tick comes early: the picture must not lag it
+    ASSERT_TRUE(game.Board(2, 1, 6).Occupied);
+    Frame();
+    const float y = scene.DrawnCubeCentre({2, 1, 6}).y();
+    EXPECT_GE(y, CellPos(1));
+    EXPECT_LE(y, CellPos(2)) << "still on its way from the cell before";
+    // A change that is no fall nor a single cube's move glides nothing.
+    Put(4, 1, 6, clBlue);
+    Put(5, 1, 6, clBlue);
+    scene.ShowBoard();
+    EXPECT_FALSE(scene.Moving());
+}
+
 TEST_F(SceneMotion, APickedCubeLiftsAndADroppedOneGlidesDownIntoItsColumn)
 {
     scene.SetReduceMotion(false);
