@@ -769,7 +769,7 @@ TEST_F(SceneMotion, APickedCubeLiftsAndADroppedOneGlidesDownIntoItsColumn)
 TEST_F(SceneMotion, RemovedCubesShrinkDuringTheLastFlashAndNoFrameFollowsTheEnd)
 {
     scene.SetReduceMotion(false);
-    board.DeleteTimer().SetInterval(1000);
+    board.DeleteTimer().SetInterval(1500);
     for (int x = 1; x <= 3; ++x)
         Put(x, 1, 6, clRed);
     Put(2, 2, 6, clBlue); // falls into the gap the line leaves
