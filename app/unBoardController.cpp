@@ -38,6 +38,9 @@ void TBoardController::Attach(TScene &scene)
     connect(this, &TBoardController::cubeVisibilityChanged, &scene, &TScene::SetCubeVisible);
     connect(this, &TBoardController::arrowChanged, &scene, &TScene::ShowArrow);
     connect(this, &TBoardController::viewResetRequested, &scene, &TScene::ResetView);
+    // The glides fit within the ticks they show and hold with the pause.
+    scene.SetMotionTimers(&FScrollTimer, &FDeleteTimer);
+    connect(this, &TBoardController::paused, &scene, &TScene::SetMotionPaused);
     // A scene that goes first leaves keys and moves without a camera.
     connect(&scene, &QObject::destroyed, this, [this, s = &scene] {
         if (FScene == s)

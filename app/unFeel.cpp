@@ -182,6 +182,9 @@ void TfmMain::CreateFullScreen()
     connect(act_fullscreen, &QAction::triggered, this, &TfmMain::SetFullScreen);
     popTheme->addSeparator();
     popTheme->addAction(act_fullscreen);
+    // A way of drawing, as the themes are: in their menu, not on the toolbar,
+    // which has no room left in the smallest window.
+    popTheme->addAction(act_reducemotion);
 
     // Esc leaves full screen; windowed, the key stays free for everything else.
     FLeaveFullScreen = new QAction(QStringLiteral("key_leavefullscreen"), this);

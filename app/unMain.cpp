@@ -125,6 +125,7 @@ TfmMain::TfmMain(const QString &appFolder, QWidget *parent)
     setCentralWidget(central);
     FBoard.Attach(*Scene);
     ConnectSound();
+    Scene->SetReduceMotion(act_reducemotion->isChecked());
     ConnectBoard();
     CreateInput();
     CreateFeel();
@@ -234,6 +235,15 @@ void TfmMain::CreateViewActions()
     act_symbols->setText(QStringLiteral("Symbols"));
     act_symbols->setToolTip(QStringLiteral("Show a symbol on every colour"));
     act_symbols->setCheckable(true);
+
+    // Reduce motion: every change of the board drawn at once, as before the
+    // glides. No key: the button is within Tab's reach.
+    act_reducemotion = key("act_reducemotion", {}, [] {});
+    connect(act_reducemotion, &QAction::toggled, this, [this](bool on) { Scene->SetReduceMotion(on); });
+    act_reducemotion->setIcon(QIcon(QStringLiteral(":/icons/reducemotion.svg")));
+    act_reducemotion->setText(QStringLiteral("Reduce motion"));
+    act_reducemotion->setToolTip(QStringLiteral("Draw every change at once, without glides"));
+    act_reducemotion->setCheckable(true);
 }
 
 void TfmMain::CreateToolBar()
@@ -452,6 +462,7 @@ void TfmMain::initimerTimer()
     act_relaxed->setChecked(s.Relaxed);
     if (FTopScores)
         FTopScores->SetRelaxedList(s.TopRelaxed);
+    act_reducemotion->setChecked(s.ReduceMotion);
     if (FEdName)
         FEdName->edName->setText(ToQ(s.LastName));
     ApplyFeelSettings(s);
@@ -498,6 +509,7 @@ void TfmMain::StoreSettings()
     s.Relaxed = act_relaxed->isChecked();
     if (FTopScores)
         s.TopRelaxed = FTopScores->RelaxedList;
+    s.ReduceMotion = act_reducemotion->isChecked();
     if (FEdName)
         s.LastName = FromQ(FEdName->edName->text());
     StoreFeelSettings(s);

@@ -189,6 +189,8 @@ private:
     QAction *act_zoomin = nullptr, *act_zoomout = nullptr, *act_resetview = nullptr;
     // The colour-blind aid's switch (F2), kept in settings.ini.
     QAction *act_symbols = nullptr;
+    // Every change drawn at once, without glides; kept in settings.ini.
+    QAction *act_reducemotion = nullptr;
     // Game, move, timers and pause; goes before the window's widgets.
     app::TBoardController FBoard;
     QAction *act_pause = nullptr;

@@ -518,7 +518,7 @@ void TGame::ScrollTimerTimer()
 void TGame::DeleteTimerTimer()
 {
     Report({TGameEventKind::RemovalTick});
-    if (DeleteTicks == 4) {
+    if (DeleteTicks == RemovalFlashTicks) {
         DeleteTicks = 0;
         FHost.DeleteTimer().Stop();
         // A cube picked while its line flashed goes with the line: the pick

@@ -138,6 +138,8 @@ constexpr int FirstTurnPeriod = 10000;
 constexpr int ScrollPeriod = 50;
 constexpr int DeletePeriod = 500;
 constexpr int FlashPeriod = 300;
+// Removal ticks that flash the marked cubes; the tick after the last takes them away.
+constexpr int RemovalFlashTicks = 4;
 constexpr int TurnsPerLevel = 30;
 
 class TGameHost {

@@ -91,6 +91,7 @@ TSettings ReadSettings(const TProfileFile &file)
     s.TopRelaxed = ReadTable(file, TopRelaxed);
     s.ShowNext = file.ReadBool(Options, "ShowNext", s.ShowNext);
     s.Relaxed = file.ReadBool(Options, "Relaxed", s.Relaxed);
+    s.ReduceMotion = file.ReadBool(Options, "ReduceMotion", s.ReduceMotion);
     return s;
 }
 
@@ -116,6 +117,7 @@ void WriteSettings(TProfileFile &file, const TSettings &s)
     file.WriteInteger(Options, "PauseWhenInactive", s.PauseWhenInactive ? 1 : 0);
     file.WriteInteger(Options, "ShowNext", s.ShowNext ? 1 : 0);
     file.WriteInteger(Options, "Relaxed", s.Relaxed ? 1 : 0);
+    file.WriteInteger(Options, "ReduceMotion", s.ReduceMotion ? 1 : 0);
     WriteTable(file, TopRelaxed, s.TopRelaxed);
 }
 

@@ -28,6 +28,7 @@ struct TSettings {
     TTopList TopRelaxed;
     bool ShowNext = true; // "Options"/"ShowNext": the panel previews the next drop
     bool Relaxed = false; // "Options"/"Relaxed": the next game is played without the turn clock
+    bool ReduceMotion = false; // "Options"/"ReduceMotion": states drawn without glides
 
     friend bool operator==(const TSettings &, const TSettings &) = default;
 };
@@ -36,7 +37,7 @@ struct TSettings {
 TSettings ReadSettings(const TProfileFile &file);
 TSettings ReadSettings(const std::string &path);
 
-// All 164 keys, in the order "Language", "Top", "System", "Options",
+// All 165 keys, in the order "Language", "Top", "System", "Options",
 // "TopRelaxed", so a new file has its sections in that order; PosRp n, an
 // entry's kept replay, only where an entry has one or the file has the key
 // already. The program's own options live in a section of their own, after the

@@ -126,6 +126,9 @@ bool GameInProgress(TfmMain &main, const QDir &out)
             return false;
     }
     TScene &scene = *main.findChild<TScene *>(QStringLiteral("Scene"));
+    // The last fall's glide has arrived before anything is photographed.
+    if (!Wait([&] { return !scene.Moving(); }, "the glides to end"))
+        return false;
     const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = {}) {
         QMouseEvent e(type, at, scene.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, keys);

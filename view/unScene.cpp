@@ -2,6 +2,8 @@
 #include "view/unScene.h"
 #include "view/unSymbols.h"
 
+#include "game/unTimer.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -38,11 +40,16 @@ constexpr float LineWidth = 2.0f; // pixels
 // off what it lies on so it never fights with it for depth.
 const QVector3D MarkerScale(0.7f, 0.05f, 0.7f);
 constexpr float MarkerLift = 0.01f;
+// An animation takes this share of the tick it shows: timers run late rather
+// than early, but a frame may come late too, and a glide must have ended
+// before the next state is drawn.
+constexpr double TickShare = 0.8;
 
 struct TInstance {
     float x, y, z;
     float r, g, b, a;
     float symbol;
+    float size; // of the mesh: 1, less while a removed cube shrinks away
 };
 
 std::array<float, 3> Rgb(TColor c)
@@ -50,10 +57,21 @@ std::array<float, 3> Rgb(TColor c)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
 }
 
-TInstance Instance(float x, float y, float z, TColor color, float alpha, int symbol = -1)
+TInstance Instance(float x, float y, float z, TColor color, float alpha, int symbol = -1, float size = 1.0f)
 {
     const auto rgb = Rgb(color);
-    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(symbol)};
+    return {x, y, z, rgb[0], rgb[1], rgb[2], alpha, static_cast<float>(symbol), size};
+}
+
+// The same cubes in the same cells: what is drawn does not change.
+bool SameCubes(const TBoard &a, const TBoard &b)
+{
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &p = a.Cells[i], &q = b.Cells[i];
+        if (p.Occupied != q.Occupied || (p.Occupied && p.Color != q.Color))
+            return false;
+    }
+    return true;
 }
 
 TInputSet InputSet(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, bool doubleClick)
@@ -100,6 +118,17 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
     setMouseTracking(true);
     FCubeColor.fill(FTheme->CubeColor(EmptyColor));
     FCubeSymbol.fill(SymbolOf(EmptyColor));
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int y = 1; y <= BoardSize; ++y)
+            for (int z = 1; z <= BoardSize; ++z)
+                FDrawnCentre[TBoard::Index(x, y, z)] = QVector3D(CellPos(x), CellPos(y), CellPos(z));
+    FDrawnSize.fill(1.0f);
+    // Frames only while something moves: the animation asks for each one and
+    // stops itself at its end.
+    FMotion.setStartValue(0.0);
+    FMotion.setEndValue(1.0);
+    connect(&FMotion, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&FMotion, &QVariantAnimation::finished, this, &TScene::StopMotion);
 }
 
 TScene::~TScene()
@@ -128,12 +157,20 @@ QSurfaceFormat TScene::DefaultFormat()
 void TScene::ShowBoard()
 {
     bool changed = false;
+    if (!SameCubes(FShown, FGame.Board)) {
+        FollowMotion(FShown, FGame.Board);
+        FShown = FGame.Board;
+        changed = true;
+    }
     const bool flashOn = FGame.RemovalFlashOn();
     for (int i = 0; i < CellCount; ++i) {
         const TCell &cell = FGame.Board.Cells[i];
         const TColor color = flashOn && cell.DeleteMark ? FTheme->Flash : FTheme->CubeColor(cell.Color);
         const int symbol = SymbolOf(cell.Color);
-        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color || FCubeSymbol[i] != symbol;
+        const bool lifted = !FReduceMotion && cell.Occupied && cell.Selected;
+        changed |= FCubeVisible[i] != cell.Occupied || FCubeColor[i] != color || FCubeSymbol[i] != symbol ||
+                   FLifted[i] != lifted;
+        FLifted[i] = lifted;
         FCubeVisible[i] = cell.Occupied;
         FCubeColor[i] = color;
         FCubeSymbol[i] = symbol;
@@ -155,11 +192,135 @@ void TScene::ShowDeleteFlash()
         changed |= FCubeColor[i] != color;
         FCubeColor[i] = color;
     }
+    // The last flash: the removed cubes shrink away until the tick that takes them.
+    if (!FReduceMotion && FRemovalTimer && FGame.DeleteTicks == game::RemovalFlashTicks) {
+        StopMotion();
+        for (int i = 0; i < CellCount; ++i)
+            FShrinking[i] = FGame.Board.Cells[i].DeleteMark && FGame.Board.Cells[i].Occupied;
+        StartMotion(static_cast<int>(FRemovalTimer->Interval() * TickShare));
+        changed = true;
+    }
     if (changed) {
         FCubesDirty = true;
         update();
     }
 }
+
+void TScene::SetReduceMotion(bool on)
+{
+    if (FReduceMotion == on)
+        return;
+    FReduceMotion = on;
+    StopMotion();
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &cell = FGame.Board.Cells[i];
+        FLifted[i] = !on && cell.Occupied && cell.Selected;
+    }
+    FCubesDirty = true;
+    update();
+}
+
+void TScene::SetMotionTimers(const game::TTimer *fall, const game::TTimer *removal)
+{
+    FFallTimer = fall;
+    FRemovalTimer = removal;
+}
+
+void TScene::SetMotionPaused(bool on)
+{
+    if (on && FMotion.state() == QAbstractAnimation::Running)
+        FMotion.pause();
+    else if (!on && FMotion.state() == QAbstractAnimation::Paused)
+        FMotion.resume();
+}
+
+void TScene::FollowMotion(const TBoard &before, const TBoard &after)
+{
+    // A new state: whatever glided towards the last one has arrived.
+    StopMotion();
+    if (FReduceMotion)
+        return;
+    const float pitch = CellPos(2) - CellPos(1);
+    // One gravity step: in every column, each cube above the lowest gap
+    // sinks by one cell.
+    TBoard fallen = before;
+    if (game::GravityStep(fallen) && SameCubes(fallen, after)) {
+        if (!FFallTimer)
+            return;
+        for (int x = 1; x <= BoardSize; ++x)
+            for (int z = 1; z <= BoardSize; ++z) {
+                int gap = 1;
+                while (gap <= BoardSize && before(x, gap, z).Occupied)
+                    ++gap;
+                for (int y = gap; y < BoardSize; ++y)
+                    if (after(x, y, z).Occupied)
+                        FRise[TBoard::Index(x, y, z)] = pitch;
+            }
+        StartMotion(static_cast<int>(FFallTimer->Interval() * TickShare));
+        return;
+    }
+    // One cube left a cell and one of its colour came into another: a drop
+    // (or an Undo taking it back), which comes down its column from above the box.
+    int gone = -1, came = -1;
+    for (int i = 0; i < CellCount; ++i) {
+        const TCell &b = before.Cells[i], &a = after.Cells[i];
+        if (b.Occupied && a.Occupied && b.Color != a.Color)
+            return;
+        if (b.Occupied == a.Occupied)
+            continue;
+        int &which = b.Occupied ? gone : came;
+        if (which >= 0)
+            return;
+        which = i;
+    }
+    if (gone < 0 || came < 0 || before.Cells[gone].Color != after.Cells[came].Color)
+        return;
+    const int layer = came / BoardSize % BoardSize + 1;
+    FRise[came] = CellPos(BoardSize) + pitch - CellPos(layer);
+    StartMotion(FDropGlideMs);
+}
+
+void TScene::StartMotion(int durationMs)
+{
+    if (durationMs <= 0) {
+        StopMotion();
+        return;
+    }
+    FMotion.setDuration(durationMs);
+    FMotion.start();
+    FCubesDirty = true;
+    update();
+}
+
+void TScene::StopMotion()
+{
+    FMotion.stop();
+    FRise.fill(0.0f);
+    FShrinking.fill(false);
+    FCubesDirty = true;
+    update();
+}
+
+QVector3D TScene::CubeCentreNow(int x, int y, int z) const
+{
+    const int i = TBoard::Index(x, y, z);
+    const float rest = Moving() ? 1.0f - FMotion.currentValue().toFloat() : 0.0f;
+    return {CellPos(x), CellPos(y) + FRise[i] * rest + (FLifted[i] ? PickLift : 0.0f), CellPos(z)};
+}
+
+float TScene::CubeSizeNow(int index) const
+{
+    if (!FShrinking[index] || !Moving())
+        return 1.0f;
+    return 1.0f - FMotion.currentValue().toFloat();
+}
+
+QVector3D TScene::DrawnCubeCentre(const TCellRef &cell) const
+{
+    return FDrawnCentre[TBoard::Index(cell.X, cell.Y, cell.Z)];
+}
+
+float TScene::DrawnCubeSize(const TCellRef &cell) const { return FDrawnSize[TBoard::Index(cell.X, cell.Y, cell.Z)]; }
 
 void TScene::ResetView()
 {
@@ -323,9 +484,12 @@ void TScene::initializeGL()
         inst.setUsagePattern(QOpenGLBuffer::DynamicDraw);
         inst.bind();
         inst.allocate(static_cast<int>(CellCount * sizeof(TInstance)));
-        PointAttributes(
-            sizeof(TInstance),
-            {{2, 3, offsetof(TInstance, x)}, {3, 4, offsetof(TInstance, r)}, {4, 1, offsetof(TInstance, symbol)}}, 1);
+        PointAttributes(sizeof(TInstance),
+                        {{2, 3, offsetof(TInstance, x)},
+                         {3, 4, offsetof(TInstance, r)},
+                         {4, 1, offsetof(TInstance, symbol)},
+                         {5, 1, offsetof(TInstance, size)}},
+                        1);
         return static_cast<int>(vertices.size());
     };
     FCubeVertices = makeLitVao(FCubeVao, FCubeMesh, FCubeInst, BuildCube());
@@ -415,8 +579,12 @@ void TScene::UploadCubeInstances()
         for (int y = 1; y <= BoardSize; ++y)
             for (int z = 1; z <= BoardSize; ++z) {
                 const int i = TBoard::Index(x, y, z);
-                if (FCubeVisible[i])
-                    data[n++] = Instance(CellPos(x), CellPos(y), CellPos(z), FCubeColor[i], 1.0f, FCubeSymbol[i]);
+                if (!FCubeVisible[i])
+                    continue;
+                const QVector3D at = CubeCentreNow(x, y, z);
+                FDrawnCentre[i] = at;
+                FDrawnSize[i] = CubeSizeNow(i);
+                data[n++] = Instance(at.x(), at.y(), at.z(), FCubeColor[i], 1.0f, FCubeSymbol[i], FDrawnSize[i]);
             }
     // Nearest first: the depth test then drops the hidden faces of a full
     // board before they are shaded (the symbols make shading dearer on a
@@ -492,7 +660,7 @@ void TScene::DrawScene()
     if (FSymbols)
         BindSymbolAtlas();
     FLit->setUniformValue("uHalfSize", CubeSize / 2);
-    if (FCubesDirty || !(FSortedFor == FView.Camera()))
+    if (FCubesDirty || Moving() || !(FSortedFor == FView.Camera()))
         UploadCubeInstances();
     if (FCubeInstances > 0) {
         QOpenGLVertexArrayObject::Binder bind(FCubeVao.get());
@@ -565,6 +733,7 @@ QSize TScene::DrawnSize() const
 void TScene::paintGL()
 {
     FollowHintMark(); // the mark moves with the camera and the window's size
+    ++FFramesDrawn;
     const QSize full = DeviceSize();
     FRenderSize = DrawnSize();
     if (!FMultisample && FRenderSize == full) {

@@ -23,6 +23,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QSurfaceFormat>
+#include <QVariantAnimation>
 #include <QVector3D>
 
 #include <array>
@@ -35,6 +36,10 @@
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
+
+namespace game {
+class TTimer;
+}
 
 namespace view {
 
@@ -54,8 +59,12 @@ public:
     const TViewControl &View() const { return FView; }
 
     // Cubes follow the board: visible exactly when occupied, in the cell's colour.
+    // With motion on, a change that is one gravity step of the board shown
+    // glides the fallen cubes down, and a cube that left one cell for another
+    // (a drop) glides down into its column from above the box.
     void ShowBoard();
-    // Marked cubes white while the game's FlashPhase is on, their own colour otherwise.
+    // Marked cubes white while the game's FlashPhase is on, their own colour
+    // otherwise; with motion on they shrink away during the last flash tick.
     void ShowDeleteFlash();
     // Camera, light and walls back to the start view.
     void ResetView();
@@ -79,6 +88,34 @@ public:
     void SetCubeVisible(const game::TCellRef &cell, bool visible);
     // The arrow follows the moves: place, colour, visibility.
     void ShowArrow();
+
+    // Motion: the glides, the shrinking of removed cubes and the lift of a
+    // picked cube. Reduced (the bare viewer's default), every state is drawn
+    // as it is reached, as before motion existed.
+    void SetReduceMotion(bool on);
+    bool ReduceMotion() const { return FReduceMotion; }
+    // The timers whose ticks the motion shows: a fall glides within one tick
+    // of fall, the last removal tick shrinks the removed cubes; each
+    // animation lasts a share of the interval the timer has when it starts,
+    // so it has ended before the next state arrives. Without them, falls and
+    // removals are drawn without motion.
+    void SetMotionTimers(const game::TTimer *fall, const game::TTimer *removal);
+    // The pause holds a running animation where it stands.
+    void SetMotionPaused(bool on);
+    // An animation is running: frames are being drawn for it.
+    bool Moving() const { return FMotion.state() != QAbstractAnimation::Stopped; }
+    // Where the cube of an occupied cell stood in the last frame drawn (its
+    // centre; the cell's own place before the first frame) and its size (1
+    // full, shrinking towards 0 while it is being removed).
+    QVector3D DrawnCubeCentre(const game::TCellRef &cell) const;
+    float DrawnCubeSize(const game::TCellRef &cell) const;
+    // Frames drawn since the viewer was made.
+    int FramesDrawn() const { return FFramesDrawn; }
+    // A drop's glide into its column: DropGlideMs unless set otherwise.
+    static constexpr int DropGlideMs = 160;
+    void SetDropGlideMs(int ms) { FDropGlideMs = ms; }
+    // How far a picked cube stands above its cell.
+    static constexpr float PickLift = 0.06f;
 
     // What is shown: a cube's visibility and colour (its look by the theme).
     bool CubeVisible(const game::TCellRef &cell) const
@@ -171,6 +208,13 @@ private:
     void ScaleUp(QSize to);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);
     void UploadCubeInstances();
+    // What changed between the board shown and the board now, as motion.
+    void FollowMotion(const game::TBoard &before, const game::TBoard &after);
+    void StartMotion(int durationMs);
+    void StopMotion();
+    // A cube's place and size in the frame drawn now.
+    QVector3D CubeCentreNow(int x, int y, int z) const;
+    float CubeSizeNow(int index) const;
     // One translucent instance: depth-tested at its opacity, then fainter
     // where something stands in front of it, so it is never lost behind stacks.
     void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
@@ -198,6 +242,20 @@ private:
     QSize FGrowFrom;
     int FWheelAngle = 0; // eighths of a degree not yet a whole notch
     int FCubeInstances = 0;
+
+    // Motion: the board as last shown, and for each cell how far above its
+    // place the cube starts its glide and whether it is shrinking away.
+    game::TBoard FShown;
+    bool FReduceMotion = true;
+    const game::TTimer *FFallTimer = nullptr, *FRemovalTimer = nullptr;
+    QVariantAnimation FMotion; // 0 to 1 over the glide; stops itself
+    std::array<float, game::CellCount> FRise{};
+    std::array<bool, game::CellCount> FShrinking{};
+    std::array<bool, game::CellCount> FLifted{};
+    std::array<QVector3D, game::CellCount> FDrawnCentre{};
+    std::array<float, game::CellCount> FDrawnSize{};
+    int FFramesDrawn = 0;
+    int FDropGlideMs = DropGlideMs;
 
     // GL objects, alive between initializeGL and Cleanup.
     std::unique_ptr<QOpenGLShaderProgram> FLit, FLine;

@@ -197,7 +197,7 @@ TFrameHints XFrameHints(QWidget *window)
 
 } // namespace
 
-TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll164Keys)
+TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
 {
     Program p;
     p.Start();
@@ -223,11 +223,12 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesAll164Keys)
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    EXPECT_EQ(text.count('='), 164);
+    EXPECT_EQ(text.count('='), 165);
     EXPECT_LT(text.indexOf("[Language]"), text.indexOf("[Top]"));
     EXPECT_LT(text.indexOf("[Top]"), text.indexOf("[System]"));
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
     EXPECT_TRUE(text.contains("Symbols=0"));
+    EXPECT_TRUE(text.contains("ReduceMotion=0"));
 }
 
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
@@ -1722,4 +1723,27 @@ TEST(FocusPause, AnotherProgramTakingTheFocusPausesUntilThePlayerResumes)
     }
     p.Close();
     EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).PauseWhenInactive);
+}
+
+TEST(View, ReduceMotionIsASwitchInTheThemeMenuOffAtFirstAndKeptInSettings)
+{
+    Program p;
+    p.Start();
+    auto *reduce = p.main->findChild<QAction *>(QStringLiteral("act_reducemotion"));
+    ASSERT_NE(reduce, nullptr);
+    EXPECT_TRUE(Part<QMenu>(*p.main, "popTheme")->actions().contains(reduce));
+    EXPECT_TRUE(reduce->isCheckable());
+    EXPECT_FALSE(reduce->isChecked());
+    EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->ReduceMotion()) << "the board moves unless asked not to";
+    reduce->trigger();
+    EXPECT_TRUE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.Close();
+    EXPECT_TRUE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).ReduceMotion);
+
+    p.Start();
+    EXPECT_TRUE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.main->findChild<QAction *>(QStringLiteral("act_reducemotion"))->trigger();
+    EXPECT_FALSE(Part<TScene>(*p.main, "Scene")->ReduceMotion());
+    p.Close();
+    EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).ReduceMotion);
 }

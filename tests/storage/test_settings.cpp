@@ -76,7 +76,7 @@ TEST_F(Settings, HandWrittenFile)
     EXPECT_EQ(s.WindowHeight, 375);
 }
 
-TEST_F(Settings, NewFileHoldsAll164KeysInWritingOrder)
+TEST_F(Settings, NewFileHoldsEveryKeyInWritingOrder)
 {
     TSettings s;
     s.Language = "Deutsch";
@@ -90,6 +90,7 @@ TEST_F(Settings, NewFileHoldsAll164KeysInWritingOrder)
     s.PauseWhenInactive = false;
     s.ShowNext = false;
     s.Relaxed = true;
+    s.ReduceMotion = true;
     for (int n = 0; n < TopCount; ++n) {
         s.Top[static_cast<std::size_t>(n)] = rec{std::string(1, 'P').append(std::to_string(n)), n + 1, 1000 - n};
         s.TopRelaxed[static_cast<std::size_t>(n)] =
@@ -101,7 +102,7 @@ TEST_F(Settings, NewFileHoldsAll164KeysInWritingOrder)
     WriteSettings(path, s);
 
     const auto lines = SplitLines(ReadBytes(path));
-    ASSERT_EQ(lines.size(), 5u + 164u);
+    ASSERT_EQ(lines.size(), 5u + 165u);
     EXPECT_EQ(lines[0], "[Language]");
     EXPECT_EQ(lines[1], "Name=Deutsch");
     EXPECT_EQ(lines[2], "[Top]");
@@ -109,12 +110,12 @@ TEST_F(Settings, NewFileHoldsAll164KeysInWritingOrder)
               (std::vector<std::string>{"Pos1=P0", "PosLv1=1", "PosSc1=1000", "PosNo1=4294967295", "PosHint1=1",
                                         "Pos2=  Bob  ", "PosLv2=2", "PosSc2=999", "PosNo2=", "PosHint2=0"}));
     EXPECT_EQ(lines[77], "PosHint15=0");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 78, lines.begin() + 95),
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 78, lines.begin() + 96),
               (std::vector<std::string>{"[System]", "Window_Width=1024", "Window_Height=375", "Window_Top=100",
                                         "Window_Left=100", "Window_State=1", "[Options]", "Symbols=1", "LastName=Dee",
                                         "Muted=1", "Volume=35", "Theme=dark", "PauseWhenInactive=0", "ShowNext=0",
-                                        "Relaxed=1", "[TopRelaxed]", "Pos1=R0"}));
-    EXPECT_EQ(lines[97], "PosNo1=7");
+                                        "Relaxed=1", "ReduceMotion=1", "[TopRelaxed]", "Pos1=R0"}));
+    EXPECT_EQ(lines[98], "PosNo1=7");
     EXPECT_EQ(lines.back(), "PosHint15=1");
 
     TSettings back = ReadSettings(path);
@@ -180,10 +181,10 @@ TEST_F(Settings, WriteKeepsForeignSectionsAndComments)
     EXPECT_EQ(newLines[7 + 73], "\r");       // ... and come before the blank line
     EXPECT_EQ(newLines[7 + 74], "[System]\r");
     // Missing sections go last, in the order of writing.
-    EXPECT_EQ(std::vector<std::string>(newLines.end() - 87, newLines.end() - 74),
+    EXPECT_EQ(std::vector<std::string>(newLines.end() - 88, newLines.end() - 74),
               (std::vector<std::string>{"[Language]\r", "Name=English\r", "[Options]\r", "Symbols=0\r", "LastName=\r",
                                         "Muted=0\r", "Volume=100\r", "Theme=classic\r", "PauseWhenInactive=1\r",
-                                        "ShowNext=1\r", "Relaxed=0\r", "[TopRelaxed]\r", "Pos1=\r"}));
+                                        "ShowNext=1\r", "Relaxed=0\r", "ReduceMotion=0\r", "[TopRelaxed]\r", "Pos1=\r"}));
     EXPECT_EQ(ReadSettings(path), s);
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -652,4 +654,178 @@ TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)
             EXPECT_TRUE(Frame().save(QDir(folder).filePath(
                 QStringLiteral("scene-theme-%1.png").arg(QString::fromLatin1(theme->Key.data(), theme->Key.size())))));
         }
+}
+
+// Motion draws between the states the model reaches. The timers here are slowed
+// down so that a frame drawn by a busy machine still lands inside the glide.
+class SceneMotion : public SceneTest {
+protected:
+    bool Between(float v, float low, float high) const { return v > low + 1e-4f && v < high - 1e-4f; }
+    // A frame drawn from now on that satisfies what the drawn cube shows.
+    template <class F>
+    bool FrameShows(F drawn)
+    {
+        const int before = scene.FramesDrawn();
+        bool seen = false;
+        WaitFor([&] {
+            seen = scene.FramesDrawn() > before && drawn();
+            return seen || !scene.Moving();
+        });
+        return seen;
+    }
+};
+
+TEST_F(SceneMotion, AFallingCubeGlidesBetweenItsCellsDuringTheTickAndNotWithMotionReduced)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced" : "moving");
+        game.ResetCells();
+        scene.ShowBoard();
+        scene.SetReduceMotion(reduce);
+        board.ScrollTimer().SetInterval(4000);
+        Put(3, 2, 6, clRed);
+        Put(3, 3, 6, clBlue);
+        scene.ShowBoard();
+        const int frames = scene.FramesDrawn();
+        game.ScrollTimerTimer(); // one step of gravity, shown through the controller
+        ASSERT_TRUE(game.Board(3, 1, 6).Occupied);
+        if (reduce) {
+            EXPECT_FALSE(scene.Moving());
+            Frame();
+            EXPECT_EQ(scene.DrawnCubeCentre({3, 1, 6}), QVector3D(CellPos(3), CellPos(1), CellPos(6)));
+            EXPECT_EQ(scene.DrawnCubeCentre({3, 2, 6}), QVector3D(CellPos(3), CellPos(2), CellPos(6)));
+            continue;
+        }
+        ASSERT_TRUE(scene.Moving());
+        // The whole stack sinks together, each cube between its two cells.
+        ASSERT_TRUE(FrameShows([&] { return Between(scene.DrawnCubeCentre({3, 1, 6}).y(), CellPos(1), CellPos(2)); }));
+        EXPECT_GT(scene.FramesDrawn(), frames);
+        const QVector3D low = scene.DrawnCubeCentre({3, 1, 6}), high = scene.DrawnCubeCentre({3, 2, 6});
+        EXPECT_NEAR(high.y() - low.y(), CellPos(2) - CellPos(1), 1e-5);
+        EXPECT_EQ(low.x(), CellPos(3));
+        EXPECT_EQ(low.z(), CellPos(6));
+        // The grabbed picture shows the cube where the frame drew it.
+        const QImage frame = Frame();
+        if (scene.Moving() && Between(scene.DrawnCubeCentre({3, 1, 6}).y(), CellPos(1), CellPos(2)))
+            ExpectLitCube(frame, Pixel(scene.Project(scene.DrawnCubeCentre({3, 1, 6}))), ClassicTheme.CubeColor(clRed));
+        ASSERT_TRUE(WaitFor([&] { return !scene.Moving(); }));
+        Frame();
+        EXPECT_EQ(scene.DrawnCubeCentre({3, 1, 6}), QVector3D(CellPos(3), CellPos(1), CellPos(6)));
+    }
+}
+
+TEST_F(SceneMotion, ANewStateEndsTheGlideThatHasNotArrivedAndGlidesFromWhereTheCubesStood)
+{
+    scene.SetReduceMotion(false);
+    board.ScrollTimer().SetInterval(4000);
+    Put(2, 3, 6, clRed);
+    scene.ShowBoard();
+    game.ScrollTimerTimer();
+    ASSERT_TRUE(FrameShows([&] { return Between(scene.DrawnCubeCentre({2, 2, 6}).y(), CellPos(2), CellPos(3)); }));
+    game.ScrollTimerTimer(); // the next tick comes early: the picture must not lag it
+    ASSERT_TRUE(game.Board(2, 1, 6).Occupied);
+    Frame();
+    const float y = scene.DrawnCubeCentre({2, 1, 6}).y();
+    EXPECT_GE(y, CellPos(1));
+    EXPECT_LE(y, CellPos(2)) << "still on its way from the cell before";
+    // A change that is no fall nor a single cube's move glides nothing.
+    Put(4, 1, 6, clBlue);
+    Put(5, 1, 6, clBlue);
+    scene.ShowBoard();
+    EXPECT_FALSE(scene.Moving());
+}
+
+TEST_F(SceneMotion, APickedCubeLiftsAndADroppedOneGlidesDownIntoItsColumn)
+{
+    scene.SetReduceMotion(false);
+    scene.SetDropGlideMs(4000);
+    Put(5, 1, 6, clRed);
+    PickUpAimingAt(3, {5, 1, 6});
+    Frame();
+    EXPECT_FLOAT_EQ(scene.DrawnCubeCentre({5, 1, 6}).y(), CellPos(1) + TScene::PickLift);
+    // Reduced, the picked cube stays in its cell.
+    scene.SetReduceMotion(true);
+    Frame();
+    EXPECT_EQ(scene.DrawnCubeCentre({5, 1, 6}).y(), CellPos(1));
+    scene.SetReduceMotion(false);
+    // Picking looks at the cells, not the lift: the lifted cube is still found under the pointer at its cell.
+    EXPECT_EQ(scene.Pick(CellPoint(5, 1, 6)).Kind, TScene::TPickResult::Cube);
+
+    CtrlClick(CellPoint(5, 1, 6)); // anywhere: a drop
+    ASSERT_TRUE(game.Board(3, 1, 6).Occupied);
+    ASSERT_TRUE(scene.Moving());
+    ASSERT_TRUE(FrameShows([&] {
+        const QVector3D at = scene.DrawnCubeCentre({3, 1, 6});
+        return Between(at.y(), CellPos(1), CellPos(BoardSize) + CellPos(2) - CellPos(1));
+    }));
+    const QVector3D at = scene.DrawnCubeCentre({3, 1, 6});
+    EXPECT_EQ(at.x(), CellPos(3));
+    EXPECT_EQ(at.z(), CellPos(6));
+    ASSERT_TRUE(WaitFor([&] { return !scene.Moving(); }));
+    Frame();
+    EXPECT_EQ(scene.DrawnCubeCentre({3, 1, 6}), QVector3D(CellPos(3), CellPos(1), CellPos(6)));
+}
+
+TEST_F(SceneMotion, RemovedCubesShrinkDuringTheLastFlashAndNoFrameFollowsTheEnd)
+{
+    scene.SetReduceMotion(false);
+    board.DeleteTimer().SetInterval(1500);
+    for (int x = 1; x <= 3; ++x)
+        Put(x, 1, 6, clRed);
+    Put(2, 2, 6, clBlue); // falls into the gap the line leaves
+    scene.ShowBoard();
+    game.Next();
+    ASSERT_TRUE(WaitFor([&] { return game.DeleteTicks == RemovalFlashTicks; }));
+    ASSERT_TRUE(FrameShows([&] { return Between(scene.DrawnCubeSize({2, 1, 6}), 0, 1); }));
+    EXPECT_EQ(scene.DrawnCubeSize({2, 2, 6}), 1.0f) << "not in the line";
+    ASSERT_TRUE(WaitFor([&] { return !game.NextRunning() && !scene.Moving(); }));
+    EXPECT_TRUE(scene.CubeVisible({2, 1, 6}));
+    EXPECT_EQ(scene.CubeColor({2, 1, 6}), ClassicTheme.CubeColor(clBlue));
+    // The last frame of the fall may still be on its way; none after it.
+    const int frames = scene.FramesDrawn();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return scene.FramesDrawn() > frames + 1; }, 1000));
+}
+
+TEST_F(SceneMotion, ThePauseHoldsAGlideWhereItStands)
+{
+    scene.SetReduceMotion(false);
+    board.ScrollTimer().SetInterval(4000);
+    Put(3, 2, 6, clRed);
+    scene.ShowBoard();
+    game.ScrollTimerTimer();
+    ASSERT_TRUE(FrameShows([&] { return Between(scene.DrawnCubeCentre({3, 1, 6}).y(), CellPos(1), CellPos(2)); }));
+    board.SetPaused(true);
+    Frame();
+    const float held = scene.DrawnCubeCentre({3, 1, 6}).y();
+    EXPECT_TRUE(Between(held, CellPos(1), CellPos(2)));
+    Frame();
+    EXPECT_EQ(scene.DrawnCubeCentre({3, 1, 6}).y(), held);
+    board.SetPaused(false);
+    ASSERT_TRUE(WaitFor([&] { return !scene.Moving(); }));
+    Frame();
+    EXPECT_EQ(scene.DrawnCubeCentre({3, 1, 6}).y(), CellPos(1));
+}
+
+// Not a check: how smoothly a software renderer draws a glide at the viewer's
+// size in a window of the default size, over a board half full.
+TEST_F(SceneMotion, FramesPerSecondDuringAGlide)
+{
+    scene.resize(485, 441);
+    ASSERT_TRUE(WaitFor([&] { return scene.size() == QSize(485, 441); }));
+    scene.SetReduceMotion(false);
+    board.ScrollTimer().SetInterval(2500);
+    for (int x = 1; x <= BoardSize; ++x)
+        for (int z = 1; z <= BoardSize; ++z)
+            for (int y = 2; y <= 4; ++y)
+                Put(x, y, z, Palette[(x + y + z) % Palette.size()]);
+    scene.ShowBoard();
+    game.ScrollTimerTimer();
+    const int first = scene.FramesDrawn();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitFor([&] { return !scene.Moving(); }));
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("[ motion ] %d frames in %.2f s of glide: %.1f frames per second at %dx%d\n",
+                scene.FramesDrawn() - first, seconds, (scene.FramesDrawn() - first) / seconds, scene.width(),
+                scene.height());
 }

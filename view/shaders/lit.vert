@@ -6,6 +6,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aOffset;
 layout(location = 3) in vec4 aColor; // emission rgb, alpha
 layout(location = 4) in float aSymbol; // -1: none
+layout(location = 5) in float aSize; // 1 but while a removed cube shrinks away
 
 uniform mat4 uViewProj;
 uniform vec3 uScale; // the mesh's size: 1 but for the flat target mark
@@ -18,7 +19,7 @@ flat out float vSymbol;
 
 void main()
 {
-    vWorld = aPos * uScale + aOffset;
+    vWorld = aPos * uScale * aSize + aOffset;
     vNormal = aNormal;
     vLocal = aPos;
     vSymbol = aSymbol;
