@@ -203,7 +203,11 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
     p.Start();
     TfmMain &m = *p.main;
     EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("English"));
-    EXPECT_EQ(m.size(), QSize(620, 480)) << "the defaults are raised to the minimum size";
+    // The minimum: 620 x 480, wider where the toolbar needs it, so that no button hides.
+    const QSize smallest = m.minimumSize();
+    EXPECT_GE(smallest.width(), 620);
+    EXPECT_EQ(smallest.height(), 480);
+    EXPECT_EQ(m.size(), smallest) << "the defaults are raised to the minimum size";
     EXPECT_FALSE(m.isMaximized());
     EXPECT_FALSE(Part(m, "act_run")->isEnabled());
     EXPECT_FALSE(Part(m, "act_undo")->isEnabled());
@@ -218,7 +222,7 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
     EXPECT_EQ(s.Language, "English");
-    EXPECT_EQ(s.WindowWidth, 620);
+    EXPECT_EQ(s.WindowWidth, smallest.width());
     EXPECT_EQ(s.WindowHeight, 480);
     QFile raw(p.Path(QStringLiteral("settings.ini")));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
@@ -234,14 +238,14 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
 {
     Program p;
-    p.WriteSettings("[Language]\nName=german\n[System]\nWindow_Width=700\nWindow_Height=520\n"
+    p.WriteSettings("[Language]\nName=german\n[System]\nWindow_Width=800\nWindow_Height=520\n"
                     "Window_Top=130\nWindow_Left=90\nWindow_State=0\n"
                     "[Top]\nPos1=Ann\nPosLv1=3\nPosSc1=0x10\nPosLv2=abc\n");
     p.Start();
     TfmMain &m = *p.main;
     EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("german")) << "kept as written";
     EXPECT_TRUE(m.HelpPagePath().endsWith(QStringLiteral("/help/German.html"))) << "the listed spelling";
-    EXPECT_EQ(m.size(), QSize(700, 520));
+    EXPECT_EQ(m.size(), QSize(800, 520));
     EXPECT_EQ(m.frameGeometry().topLeft(), QPoint(90, 130));
     EXPECT_NE(Part(m, "act_new")->text(), QStringLiteral("New")) << "German captions";
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 3, 16}));
@@ -313,7 +317,7 @@ TEST(StartUp, AWindowStoredFarOffTheScreenOpensOnThePrimaryScreen)
 TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
 {
     Program p;
-    p.WriteSettings("[Language]\nName=German\n[System]\nWindow_Width=700\nWindow_Height=520\n"
+    p.WriteSettings("[Language]\nName=German\n[System]\nWindow_Width=800\nWindow_Height=520\n"
                     "Window_Top=130\nWindow_Left=90\n[Top]\nPos1=Ann\nPosSc1=50\n");
     QString shown;
     const trqtest::TModalDriver error(
@@ -330,7 +334,7 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.Done(); }, trqtest::WaitMs));
     EXPECT_EQ(shown, QStringLiteral("Cannot open file German.lng"));
-    EXPECT_EQ(p.main->size(), QSize(700, 520));
+    EXPECT_EQ(p.main->size(), QSize(800, 520));
     EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 1, 50}));
     p.main->Translator().OnLangResOffset = nullptr;
@@ -1347,7 +1351,7 @@ TEST(Keyboard, TabVisitsTheViewAndEveryToolbarButtonAndAClickTakesTheFocusBack)
         if (auto *b = qobject_cast<QToolButton *>(Part<QToolBar>(m, "ToolBar1")->widgetForAction(a)))
             if (b->isEnabled())
                 buttons.append(b);
-    ASSERT_EQ(buttons.size(), 14); // Save replay waits for a game to end
+    ASSERT_EQ(buttons.size(), 13); // Hint waits for a game
     QList<QWidget *> visited;
     for (int i = 0; i < buttons.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1490,7 +1494,7 @@ TEST(View, TheBoxGrowsWithTheWindowAndTheKeysZoomAndResetTheView)
     Program p;
     p.Start();
     TfmMain &m = *p.main;
-    ASSERT_EQ(m.size(), QSize(620, 480)); // a first start: the minimum size
+    ASSERT_EQ(m.size(), m.minimumSize()); // a first start: the minimum size
     // At the default size the picture is the fixed-angle one, pixel for pixel.
     const QImage atDefault = Part<TScene>(m, "Scene")->grabFramebuffer();
     const double growth = Part<TScene>(m, "Scene")->Growth();
@@ -1599,7 +1603,7 @@ TEST(ThemeMenu, RecoloursViewPanelAndToolbarAtOnceAndIsKeptAcrossARestart)
 TEST(FullScreen, F11FillsTheScreenEscLeavesAndTheWindowedPlacementIsKept)
 {
     Program p;
-    p.WriteSettings("[System]\nWindow_Width=700\nWindow_Height=520\nWindow_Top=130\nWindow_Left=90\n");
+    p.WriteSettings("[System]\nWindow_Width=800\nWindow_Height=520\nWindow_Top=130\nWindow_Left=90\n");
     p.Start();
     TfmMain &m = *p.main;
     ASSERT_NO_FATAL_FAILURE(p.Activate());
@@ -1623,7 +1627,7 @@ TEST(FullScreen, F11FillsTheScreenEscLeavesAndTheWindowedPlacementIsKept)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.isFullScreen() && m.size() == screen.size(); }, trqtest::WaitMs));
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
-    EXPECT_EQ(QSize(s.WindowWidth, s.WindowHeight), QSize(700, 520));
+    EXPECT_EQ(QSize(s.WindowWidth, s.WindowHeight), QSize(800, 520));
     EXPECT_EQ(QPoint(s.WindowLeft, s.WindowTop), QPoint(90, 130));
     EXPECT_EQ(s.WindowState, 0);
 }
