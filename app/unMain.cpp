@@ -397,7 +397,7 @@ void TfmMain::FinishGame()
             }
         });
     if (!counted)
-        ShowMessage(FStatistics->ProblemText());
+        ShowMessage(Statistics().ProblemText());
     // Once the game's end has run its course.
     if (FTopScores && FTopScores->WatchPlace >= 0)
         QMetaObject::invokeMethod(this, &TfmMain::WatchKeptReplay, Qt::QueuedConnection);
@@ -569,8 +569,8 @@ void TfmMain::OpenGameFrom(const QString &path)
         givenUp = FBoard.Record(false);
     LoadGameFile(FBoard.Game(), FromQ(path));
     LeaveReplay();
-    if (givenUp && FStatistics)
-        FStatistics->RecordGame(*givenUp);
+    if (givenUp)
+        RecordStatistics(*givenUp);
 }
 
 bool TfmMain::SaveGameTo(const QString &path)

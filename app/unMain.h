@@ -261,6 +261,9 @@ private:
     void ShowPanel(const game::TGame &game);
     // The game in the statistics; false when the file refused it.
     bool RecordStatistics(bool finished);
+    bool RecordStatistics(const storage::TGameRecord &game);
+    // The statistics window, made at its first use.
+    TfmStatistics &Statistics();
     // A game that runs is given up (New, Open, closing): the statistics count it.
     void GiveUpGame();
     // In FinishGame, once the result took its place: the game's replay goes with it.

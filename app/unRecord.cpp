@@ -68,16 +68,26 @@ void TfmMain::CreateRecording()
     connect(&FBoard, &TBoardController::recordingChanged, this,
             [this] { act_savereplay->setEnabled(FBoard.HasEndedReplay()); });
 
-    // statistics.ini beside settings.ini; without a folder for that, nothing is counted.
-    const std::string settings = SettingsPath().toStdString();
-    FStatistics = new TfmStatistics(
-        translator, settings.empty() ? QString() : QString::fromStdString(storage::StatisticsPath(settings)), this);
-    CreateReplayBar();
-    ChainFocus();
+    // The statistics window and the replay bar are made when first needed:
+    // together they cost a tenth of the start-up time.
+}
+
+TfmStatistics &TfmMain::Statistics()
+{
+    if (!FStatistics) {
+        // statistics.ini beside settings.ini; without a folder for that, nothing is counted.
+        const std::string settings = SettingsPath().toStdString();
+        FStatistics = new TfmStatistics(
+            translator, settings.empty() ? QString() : QString::fromStdString(storage::StatisticsPath(settings)), this);
+        translator->TranslateForm(FStatistics);
+    }
+    return *FStatistics;
 }
 
 void TfmMain::CreateReplayBar()
 {
+    if (ReplayBar)
+        return;
     ReplayBar = new QToolBar(this);
     ReplayBar->setObjectName(QStringLiteral("ReplayBar"));
     ReplayBar->setMovable(false);
@@ -115,6 +125,10 @@ void TfmMain::CreateReplayBar()
     ReplayBar->addWidget(gap);
     act_replaystop = button("act_replaystop", "Stop", QStyle::SP_MediaStop);
     ReplayBar->hide();
+    // Made after the language was set: its texts now, later switches as for the rest.
+    for (QObject *part : std::initializer_list<QObject *>{act_replayplay, act_replaystep, act_replaystop, lbReplaySpeed})
+        translator->TranslateComponent(part);
+    ChainFocus();
 
     connect(act_replayplay, &QAction::triggered, this, [this](bool on) { FViewer.SetPlaying(on); });
     connect(act_replaystep, &QAction::triggered, this, [this] { FViewer.StepOnce(); });
@@ -132,9 +146,14 @@ void TfmMain::CreateReplayBar()
 
 bool TfmMain::RecordStatistics(bool finished)
 {
-    if (!FStatistics || FStatistics->File().isEmpty())
+    return RecordStatistics(FBoard.Record(finished));
+}
+
+bool TfmMain::RecordStatistics(const storage::TGameRecord &game)
+{
+    if (SettingsPath().isEmpty())
         return true;
-    return FStatistics->RecordGame(FBoard.Record(finished));
+    return Statistics().RecordGame(game);
 }
 
 void TfmMain::GiveUpGame()
@@ -146,8 +165,7 @@ void TfmMain::GiveUpGame()
 
 void TfmMain::act_statisticsExecute()
 {
-    if (FStatistics)
-        FStatistics->exec();
+    Statistics().exec();
 }
 
 // --- saving and keeping replays --------------------------------------------------
@@ -273,6 +291,7 @@ bool TfmMain::OpenReplayFrom(const QString &path)
     lbStartHint->hide();
     lbHint->hide();
     ReplayScene->setFocus();
+    CreateReplayBar();
     ReplayBar->show();
     act_pause->setEnabled(false);
     ShowPanel(FViewer.Game());
@@ -288,7 +307,8 @@ void TfmMain::LeaveReplay()
     FViewer.Close();
     delete ReplayScene;
     ReplayScene = nullptr;
-    ReplayBar->hide();
+    if (ReplayBar)
+        ReplayBar->hide();
     Scene->show();
     Scene->setFocus();
     act_pause->setEnabled(true);
