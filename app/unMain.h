@@ -72,7 +72,7 @@ public:
     // The start-up step has not run yet.
     bool StartUpPending() const { return initimer.isActive(); }
     // The command line's --game: the start-up step ends by starting a game.
-    // The number is kept for numbered games; the draw does not follow it yet.
+    // The game is the numbered one: the same number deals the same cubes.
     void StartGameAtStartUp(std::uint32_t number) { FStartGame = number; }
     // Help page for the current language, the English one where it has none.
     QString HelpPagePath() const;
