@@ -153,8 +153,9 @@ TEST_F(GameOption, StartsAGameOnceTheStartUpStepHasRun)
         Show(m);
         // Next is lit only while a game runs.
         EXPECT_EQ(m.findChild<QAction *>(QStringLiteral("act_run"))->isEnabled(), asked);
-        if (asked)
+        if (asked) {
             EXPECT_EQ(m.Game().Number(), 12345u);
+        }
         m.close();
     }
 }

@@ -394,10 +394,12 @@ TEST(Style, SymbolAtlasHoldsEveryShapeTheRightWayUp)
         for (int i = 0; i < n; ++i)
             EXPECT_FALSE(inside(s, 0, i) || inside(s, n - 1, i) || inside(s, i, 0) || inside(s, i, n - 1)) << "symbol " << s;
         // Rows run upwards: a triangle pointing up is narrow at the top.
-        if (static_cast<TSymbol>(s) == TSymbol::TriangleUp)
+        if (static_cast<TSymbol>(s) == TSymbol::TriangleUp) {
             EXPECT_LT(upper, count - upper);
-        if (static_cast<TSymbol>(s) == TSymbol::TriangleDown)
+        }
+        if (static_cast<TSymbol>(s) == TSymbol::TriangleDown) {
             EXPECT_GT(upper, count - upper);
+        }
         EXPECT_EQ(std::count(shapes.begin(), shapes.end(), shape), 0) << "symbol " << s << " repeats another";
         shapes.push_back(shape);
     }
