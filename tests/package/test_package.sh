@@ -65,7 +65,7 @@ chmod 755 "$tmp"
 home=$tmp/home
 mkdir -p "$home/.config/trilliqube"
 # German, a placement no default has, and a score to come back.
-printf '[Language]\nName=German\n[Top]\nPos1=Packager\nPosLv1=3\nPosSc1=456\n[System]\nWindow_Width=700\nWindow_Height=520\nWindow_Top=77\nWindow_Left=123\nWindow_State=0\n' \
+printf '[Language]\nName=German\n[Top]\nPos1=Packager\nPosLv1=3\nPosSc1=456\n[System]\nWindow_Width=800\nWindow_Height=520\nWindow_Top=77\nWindow_Left=123\nWindow_State=0\n' \
   > "$home/.config/trilliqube/settings.ini"
 ((EUID == 0)) && chown -R nobody:nogroup "$home"
 # A settings.ini beside the installed program, whose folder is not the
@@ -89,7 +89,7 @@ wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Trilliqube$' | hea
 placed() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [[ $X == 123 && $Y == 77 && $WIDTH == 700 && $HEIGHT == 520 ]]
+  [[ $X == 123 && $Y == 77 && $WIDTH == 800 && $HEIGHT == 520 ]]
 }
 wait_for 30 placed || { xdotool getwindowgeometry "$wid" >&2; fail "placement from settings.ini not applied"; }
 
