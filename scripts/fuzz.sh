@@ -19,6 +19,9 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
   for f in build-fuzz/tests/fuzz/fuzz_*; do [[ -f $f && -x $f ]] && targets+=("$(basename "$f")"); done
 fi
+# The same leak suppressions as the sanitizer builds: the help page target
+# draws text, and fontconfig keeps its caches until the process ends.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 TMPDIR=$(mktemp -d)
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT

@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         }
     }
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
+    // Fonts are found on the first text laid out; their caches live to the
+    // end, so they are made here and not taken for a leak of some input.
+    QTextDocument warm;
+    warm.setHtml(QStringLiteral("<p>Aa <b>Bb</b> <i>Cc</i> <kbd>Dd</kbd></p>"));
+    warm.setTextWidth(600);
+    static_cast<void>(warm.size());
     return 0;
 }
 
