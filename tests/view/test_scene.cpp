@@ -11,11 +11,13 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtMath>
 #include <gtest/gtest.h>
@@ -823,7 +825,16 @@ TEST_F(SceneMotion, FramesPerSecondDuringAGlide)
     const int first = scene.FramesDrawn();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitFor([&] { return !scene.Moving(); }));
+    // In an event loop that never sleeps, as the game's own: the fixture's
+    // WaitFor pauses between its checks and would hold frames back.
+    QEventLoop loop;
+    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &loop, [&] {
+        if (!scene.Moving())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_FALSE(scene.Moving());
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("[ motion ] %d frames in %.2f s of glide: %.1f frames per second at %dx%d\n",
                 scene.FramesDrawn() - first, seconds, (scene.FramesDrawn() - first) / seconds, scene.width(),
