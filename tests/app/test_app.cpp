@@ -195,6 +195,18 @@ TFrameHints XFrameHints(QWidget *window)
     return {hex(0), hex(0) & 0x1u ? hex(1) : ~0u, hex(0) & 0x2u ? hex(2) : ~0u};
 }
 
+
+// Whether the window's screen has room for a window of this size and for the
+// window's least size. With a large font and a scale together on a small
+// screen (QT_FONT_DPI=144 and QT_SCALE_FACTOR=1.5 make 1280 x 1024 pixels a
+// screen of 569 x 455), neither fits, and a test of a placement kept on such
+// a screen has nothing to show.
+bool ScreenHolds(const QWidget &window, QSize size)
+{
+    const QSize room = window.screen()->availableGeometry().size();
+    return size.expandedTo(window.minimumSize()).boundedTo(room) == size.expandedTo(window.minimumSize());
+}
+
 } // namespace
 
 TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
@@ -245,13 +257,18 @@ TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
     TfmMain &m = *p.main;
     EXPECT_EQ(m.Translator().CurrentLanguage(), QStringLiteral("german")) << "kept as written";
     EXPECT_TRUE(m.HelpPagePath().endsWith(QStringLiteral("/help/German.html"))) << "the listed spelling";
-    EXPECT_EQ(m.size(), QSize(800, 520));
-    EXPECT_EQ(m.frameGeometry().topLeft(), QPoint(90, 130));
+    const bool room = ScreenHolds(m, QSize(800, 520));
+    if (room) {
+        EXPECT_EQ(m.size(), QSize(800, 520));
+        EXPECT_EQ(m.frameGeometry().topLeft(), QPoint(90, 130));
+    }
     EXPECT_NE(Part(m, "act_new")->text(), QStringLiteral("New")) << "German captions";
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 3, 16}));
     EXPECT_EQ(p.scores->lvScores->topLevelItem(0)->text(2), QStringLiteral("16"));
     EXPECT_EQ(p.scores->TopList[1].level, 1);
     p.Close();
+    if (!room)
+        GTEST_SKIP() << "the placement: the screen at this scale has no room for the stored window";
 }
 
 TEST(StartUp, ClosingBeforeTheStartUpStepKeepsTheSettingsFile)
@@ -273,6 +290,8 @@ TEST(StartUp, ASizeBeyondTheScreenIsCutToTheScreen)
     Program p;
     p.WriteSettings("[System]\nWindow_Width=100000\nWindow_Height=90000\n");
     p.Start();
+    if (!ScreenHolds(*p.main, p.main->minimumSize()))
+        GTEST_SKIP() << "the screen at this scale is smaller than the window's least size";
     const QSize screen = p.main->screen()->availableGeometry().size();
     EXPECT_LE(p.main->width(), screen.width());
     EXPECT_LE(p.main->height(), screen.height());
@@ -334,15 +353,19 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.Done(); }, trqtest::WaitMs));
     EXPECT_EQ(shown, QStringLiteral("Cannot open file German.lng"));
-    EXPECT_EQ(p.main->size(), QSize(800, 520));
-    EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
+    const bool room = ScreenHolds(*p.main, QSize(800, 520));
+    if (room) {
+        EXPECT_EQ(p.main->size(), QSize(800, 520));
+        EXPECT_EQ(p.main->frameGeometry().topLeft(), QPoint(90, 130));
+    }
     EXPECT_EQ(p.scores->TopList[0], (rec{"Ann", 1, 50}));
     p.main->Translator().OnLangResOffset = nullptr;
     p.main->move(95, 135);
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
     EXPECT_EQ(s.WindowLeft, 95) << "close still writes";
-    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));
+    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));    if (!room)
+        GTEST_SKIP() << "the placement: the screen at this scale has no room for the stored window";
 }
 
 TEST(StartUp, AMinimisedMaximisedWindowIsStoredAsNormal)
@@ -782,20 +805,31 @@ TEST(Hostile, TheProgramWithMarkupInItsLanguageStillAnswers)
         x.waitForFinished(trqtest::WaitMs);
         return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
     };
-    // The start-up step has run once the window stands at the stored place.
+    // The start-up step has run once the window's title is the language's
+    // caption; the window then stands at the stored place where the screen
+    // has room for it.
     QString window;
-    const bool placed = QTest::qWaitFor(
+    const bool started = QTest::qWaitFor(
         [&] {
             window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                               QString::number(game.processId())})
                          .section(QLatin1Char('\n'), 0, 0);
             return !window.isEmpty() &&
-                   xdotool({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("Position: 40,30"));
+                   xdotool({QStringLiteral("getwindowname"), window}).startsWith(QStringLiteral("<img src="));
         },
         trqtest::WaitMs);
-    EXPECT_TRUE(placed);
-    // Exit is the first button of the toolbar, at the window's top left.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("62"), QStringLiteral("52"), QStringLiteral("click"),
+    EXPECT_TRUE(started);
+    const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
+    const QStringList at =
+        geometry.section(QStringLiteral("Position: "), 1).section(QLatin1Char(' '), 0, 0).split(QLatin1Char(','));
+    ASSERT_EQ(at.size(), 2) << qPrintable(geometry);
+    // Exit is the first button of the toolbar, at the window's top left; the
+    // X server counts in device pixels.
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const auto device = [&](const QString &logical, int offset) {
+        return QString::number(logical.toInt() + qRound(offset * ratio));
+    };
+    xdotool({QStringLiteral("mousemove"), device(at[0], 22), device(at[1], 22), QStringLiteral("click"),
              QStringLiteral("1")});
     const bool ended = game.waitForFinished(trqtest::WaitMs);
     if (!ended)
@@ -1606,6 +1640,8 @@ TEST(FullScreen, F11FillsTheScreenEscLeavesAndTheWindowedPlacementIsKept)
     p.WriteSettings("[System]\nWindow_Width=800\nWindow_Height=520\nWindow_Top=130\nWindow_Left=90\n");
     p.Start();
     TfmMain &m = *p.main;
+    if (!ScreenHolds(m, QSize(800, 520)))
+        GTEST_SKIP() << "the screen at this scale has no room for the stored window";
     ASSERT_NO_FATAL_FAILURE(p.Activate());
     const QSize windowed = m.size();
     const QRect screen = m.screen()->geometry();
