@@ -15,7 +15,7 @@ using view::TScene;
 namespace app {
 
 TBoardController::TBoardController(QObject *parent)
-    : QObject(parent), FGame(std::make_unique<TGame>(*this)),
+    : TBoardHost(parent), FGame(std::make_unique<TGame>(*this)),
       FMoves(std::make_unique<TMoves>(*FGame, static_cast<game::TMoveView &>(*this), FFlashTimer))
 {
     FGame->Observer = &FTally; // which hands everything on to the recorder
@@ -33,10 +33,7 @@ void TBoardController::Attach(TScene &scene)
     connect(&scene, &TScene::hovered, this, &TBoardController::Hover);
     connect(&scene, &TScene::ctrlClicked, this, &TBoardController::Press);
     connect(&scene, &TScene::clicked, this, &TBoardController::Press);
-    connect(this, &TBoardController::boardChanged, &scene, &TScene::ShowBoard);
-    connect(this, &TBoardController::deleteFlashChanged, &scene, &TScene::ShowDeleteFlash);
-    connect(this, &TBoardController::cubeVisibilityChanged, &scene, &TScene::SetCubeVisible);
-    connect(this, &TBoardController::arrowChanged, &scene, &TScene::ShowArrow);
+    DrawOn(scene);
     connect(this, &TBoardController::viewResetRequested, &scene, &TScene::ResetView);
     // The glides fit within the ticks they show and hold with the pause.
     scene.SetMotionTimers(&FScrollTimer, &FDeleteTimer);

@@ -6,6 +6,7 @@
 // they need. It knows no window: the window makes it and connects.
 #pragma once
 
+#include "app/unBoardHost.h"
 #include "game/unAlgo.h"
 #include "game/unHint.h"
 #include "game/unMove.h"
@@ -27,7 +28,7 @@ class TScene;
 
 namespace app {
 
-class TBoardController final : public QObject, public game::TGameHost, private game::TMoveView {
+class TBoardController final : public TBoardHost {
     Q_OBJECT
 public:
     explicit TBoardController(QObject *parent = nullptr);
@@ -64,11 +65,6 @@ public:
 
     // TGameHost
     void ShowBoard() override;
-    void ShowDeleteFlash() override { emit deleteFlashChanged(); }
-    void HideTargetArrow() override { FMoves->HideTargetArrow(); }
-    void ShowScore() override { emit scoreChanged(FGame->Score); }
-    void ShowLevel() override { emit levelChanged(FGame->Level); }
-    void ShowProgress() override { emit progressChanged(FGame->Progress()); }
     void EnableNext(bool on) override { emit nextEnabledChanged(on); }
     void EnableUndo(bool on) override { emit undoEnabledChanged(on); }
     void ResetView() override { emit viewResetRequested(); }
@@ -92,11 +88,6 @@ public:
     storage::TGameRecord Record(bool finished) const;
 
 signals:
-    void boardChanged();
-    void deleteFlashChanged();
-    void scoreChanged(int score);
-    void levelChanged(int level);
-    void progressChanged(int percent);
     void nextEnabledChanged(bool on);
     void undoEnabledChanged(bool on);
     void viewResetRequested();
@@ -104,10 +95,6 @@ signals:
     // on when the connected slots return.
     void gameFinished();
     void nextDropChanged();
-    // The blink shows or hides the picked cube.
-    void cubeVisibilityChanged(const game::TCellRef &cell, bool visible);
-    // Place, colour or visibility of the target arrow changed.
-    void arrowChanged();
     // A refusal the player must see: numbered text 1 or 2 of the language.
     void messageRequested(int textNumber);
     // The first move of this turn was made by a press.
@@ -142,12 +129,9 @@ private:
         TBoardController &FBoard;
     };
 
+    const game::TGame &HostedGame() const override { return *FGame; }
+    game::TMoves &HostedMoves() override { return *FMoves; }
     // TMoveView
-    void SetCubeVisible(const game::TCellRef &cell, bool visible) override
-    {
-        emit cubeVisibilityChanged(cell, visible);
-    }
-    void ArrowChanged() override { emit arrowChanged(); }
     void ShowMessage(int textNumber) override { emit messageRequested(textNumber); }
     // The camera's yaw, which the target's steps follow; 0 without a scene.
     int Yaw() const;

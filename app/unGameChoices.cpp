@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace app {
 namespace {
 
@@ -123,8 +125,9 @@ void TfmMain::CreateGameChoices()
     CreateGameChoicesPanel();
 
     using app::TBoardController;
-    for (auto signal :
-         {&TBoardController::boardChanged, &TBoardController::nextDropChanged, &TBoardController::hintChanged})
+    using TSignal = void (TBoardController::*)();
+    for (TSignal signal : std::initializer_list<TSignal>{&TBoardController::boardChanged, &TBoardController::nextDropChanged,
+                                                         &TBoardController::hintChanged})
         connect(&FBoard, signal, this, &TfmMain::ShowGameInfo);
     connect(&FBoard, &TBoardController::nextEnabledChanged, this, &TfmMain::ShowGameInfo);
     connect(act_symbols, &QAction::toggled, FNextDrop, qOverload<>(&QWidget::update));

@@ -279,10 +279,7 @@ bool TfmMain::OpenReplayFrom(const QString &path)
         QSize(minimumWidth() - Panel1->sizeHint().width(), minimumHeight() - ToolBar1->sizeHint().height()));
     ReplayScene->setFocusPolicy(Qt::StrongFocus);
     // Only what the game shows: no click, key or pointer reaches the replayed game.
-    connect(&FViewer, &TReplayViewer::boardChanged, ReplayScene, &TScene::ShowBoard);
-    connect(&FViewer, &TReplayViewer::deleteFlashChanged, ReplayScene, &TScene::ShowDeleteFlash);
-    connect(&FViewer, &TReplayViewer::cubeVisibilityChanged, ReplayScene, &TScene::SetCubeVisible);
-    connect(&FViewer, &TReplayViewer::arrowChanged, ReplayScene, &TScene::ShowArrow);
+    FViewer.DrawOn(*ReplayScene);
     static_cast<QHBoxLayout *>(Scene->parentWidget()->layout())->insertWidget(0, ReplayScene, 1);
     ReplayScene->ShowBoard(); // the board Open set up, before the scene was there
     Scene->hide();

@@ -17,7 +17,7 @@ constexpr int MostPerTimeout = 200;
 } // namespace
 
 TReplayViewer::TReplayViewer(QObject *parent)
-    : QObject(parent), FGame(std::make_unique<TGame>(*this)),
+    : TBoardHost(parent), FGame(std::make_unique<TGame>(*this)),
       FMoves(std::make_unique<TMoves>(*FGame, static_cast<game::TMoveView &>(*this), FFlashTimer))
 {
     FPace.setSingleShot(true);

@@ -6,6 +6,7 @@
 // draws its game in a scene of its own and shows its signals.
 #pragma once
 
+#include "app/unBoardHost.h"
 #include "game/unReplay.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@
 
 namespace app {
 
-class TReplayViewer final : public QObject, public game::TGameHost, private game::TMoveView {
+class TReplayViewer final : public TBoardHost {
     Q_OBJECT
 public:
     explicit TReplayViewer(QObject *parent = nullptr);
@@ -49,11 +50,6 @@ public:
 
     // TGameHost
     void ShowBoard() override { emit boardChanged(); }
-    void ShowDeleteFlash() override { emit deleteFlashChanged(); }
-    void HideTargetArrow() override { FMoves->HideTargetArrow(); }
-    void ShowScore() override { emit scoreChanged(FGame->Score); }
-    void ShowLevel() override { emit levelChanged(FGame->Level); }
-    void ShowProgress() override { emit progressChanged(FGame->Progress()); }
     void EnableNext(bool) override {}
     void EnableUndo(bool) override {}
     void ResetView() override {}
@@ -63,25 +59,15 @@ public:
     game::TTimer &DeleteTimer() override { return FDeleteTimer; }
 
 signals:
-    void boardChanged();
-    void deleteFlashChanged();
-    void scoreChanged(int score);
-    void levelChanged(int level);
-    void progressChanged(int percent);
-    void cubeVisibilityChanged(const game::TCellRef &cell, bool visible);
-    void arrowChanged();
     // After every step, play, hold and speed change.
     void stateChanged();
     // The last event was played, or one could not be.
     void ended();
 
 private:
+    const game::TGame &HostedGame() const override { return *FGame; }
+    game::TMoves &HostedMoves() override { return *FMoves; }
     // TMoveView
-    void SetCubeVisible(const game::TCellRef &cell, bool visible) override
-    {
-        emit cubeVisibilityChanged(cell, visible);
-    }
-    void ArrowChanged() override { emit arrowChanged(); }
     void ShowMessage(int) override {}
 
     // The pace timer: plays what is due and waits for the next event.
