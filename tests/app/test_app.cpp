@@ -15,6 +15,7 @@
 #include "storage/unTopScores.h"
 #include "tests/support/boards.h"
 #include "tests/support/frames.h"
+#include "tests/support/glide.h"
 #include "tests/support/modal.h"
 #include "tests/support/qt_test_main.h"
 #include "tests/support/temp_dir.h"
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -1763,6 +1765,34 @@ TEST(FocusPause, AnotherProgramTakingTheFocusPausesUntilThePlayerResumes)
     }
     p.Close();
     EXPECT_FALSE(ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString()).PauseWhenInactive);
+}
+
+// Not a check: how smoothly a software renderer draws a glide in the whole
+// window at its default size, over a board half full (the viewer alone:
+// SceneMotion.FramesPerSecondDuringAGlide).
+TEST(View, FramesPerSecondOfAGlideInTheWindow)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    auto *scene = Part<TScene>(m, "Scene");
+    ASSERT_FALSE(scene->ReduceMotion());
+    game::TGame &game = m.GameForTesting();
+    m.HostForTesting().ScrollTimer().SetInterval(2500);
+    for (int x = 1; x <= game::BoardSize; ++x)
+        for (int z = 1; z <= game::BoardSize; ++z)
+            for (int y = 2; y <= 4; ++y) {
+                game::TCell &c = game.Board(x, y, z);
+                c.Occupied = true;
+                c.Color = game::Palette[(x + y + z) % game::Palette.size()];
+            }
+    scene->ShowBoard();
+    game.ScrollTimerTimer();
+    const trqtest::TGlideRate rate = trqtest::MeasureGlide(*scene);
+    ASSERT_TRUE(rate.ended);
+    std::printf("[ motion ] %d frames in %.2f s of glide: %.1f frames per second in a window of %dx%d\n",
+                rate.frames, rate.seconds, rate.PerSecond(), m.width(), m.height());
+    p.Close();
 }
 
 TEST(View, ReduceMotionIsASwitchInTheThemeMenuOffAtFirstAndKeptInSettings)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer on a real X server with Mesa's OpenGL, driven by real Qt input.
 #include "tests/support/frames.h"
+#include "tests/support/glide.h"
 #include "tests/view/scene_fixture.h"
 #include "tests/view/window_ping.h"
 #include "view/unScene.h"
@@ -11,13 +12,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QtMath>
 #include <gtest/gtest.h>
@@ -822,21 +821,8 @@ TEST_F(SceneMotion, FramesPerSecondDuringAGlide)
                 Put(x, y, z, Palette[(x + y + z) % Palette.size()]);
     scene.ShowBoard();
     game.ScrollTimerTimer();
-    const int first = scene.FramesDrawn();
-    QElapsedTimer clock;
-    clock.start();
-    // In an event loop that never sleeps, as the game's own: the fixture's
-    // WaitFor pauses between its checks and would hold frames back.
-    QEventLoop loop;
-    QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &loop, [&] {
-        if (!scene.Moving())
-            loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_FALSE(scene.Moving());
-    const double seconds = clock.elapsed() / 1000.0;
-    std::printf("[ motion ] %d frames in %.2f s of glide: %.1f frames per second at %dx%d\n",
-                scene.FramesDrawn() - first, seconds, (scene.FramesDrawn() - first) / seconds, scene.width(),
-                scene.height());
+    const trqtest::TGlideRate rate = trqtest::MeasureGlide(scene);
+    ASSERT_TRUE(rate.ended);
+    std::printf("[ motion ] %d frames in %.2f s of glide: %.1f frames per second at %dx%d\n", rate.frames,
+                rate.seconds, rate.PerSecond(), scene.width(), scene.height());
 }
