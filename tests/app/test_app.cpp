@@ -206,7 +206,8 @@ TFrameHints XFrameHints(QWidget *window)
 bool ScreenHolds(const QWidget &window, QSize size)
 {
     const QSize room = window.screen()->availableGeometry().size();
-    return size.expandedTo(window.minimumSize()).boundedTo(room) == size.expandedTo(window.minimumSize());
+    const QSize need = size.expandedTo(window.minimumSize());
+    return need.width() <= room.width() && need.height() <= room.height();
 }
 
 } // namespace
@@ -366,7 +367,8 @@ TEST(StartUp, AnErrorWhileApplyingTheLanguageSkipsNothingElse)
     p.Close();
     const TSettings s = ReadSettings(p.Path(QStringLiteral("settings.ini")).toStdString());
     EXPECT_EQ(s.WindowLeft, 95) << "close still writes";
-    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));    if (!room)
+    EXPECT_EQ(s.Top[0], (rec{"Ann", 1, 50}));
+    if (!room)
         GTEST_SKIP() << "the placement: the screen at this scale has no room for the stored window";
 }
 
@@ -1779,13 +1781,7 @@ TEST(View, FramesPerSecondOfAGlideInTheWindow)
     ASSERT_FALSE(scene->ReduceMotion());
     game::TGame &game = m.GameForTesting();
     m.HostForTesting().ScrollTimer().SetInterval(2500);
-    for (int x = 1; x <= game::BoardSize; ++x)
-        for (int z = 1; z <= game::BoardSize; ++z)
-            for (int y = 2; y <= 4; ++y) {
-                game::TCell &c = game.Board(x, y, z);
-                c.Occupied = true;
-                c.Color = game::Palette[(x + y + z) % game::Palette.size()];
-            }
+    trqtest::FillAboveAnEmptyLayer(game.Board);
     scene->ShowBoard();
     game.ScrollTimerTimer();
     const trqtest::TGlideRate rate = trqtest::MeasureGlide(*scene);

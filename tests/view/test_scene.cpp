@@ -815,10 +815,7 @@ TEST_F(SceneMotion, FramesPerSecondDuringAGlide)
     ASSERT_TRUE(WaitFor([&] { return scene.size() == QSize(485, 441); }));
     scene.SetReduceMotion(false);
     board.ScrollTimer().SetInterval(2500);
-    for (int x = 1; x <= BoardSize; ++x)
-        for (int z = 1; z <= BoardSize; ++z)
-            for (int y = 2; y <= 4; ++y)
-                Put(x, y, z, Palette[(x + y + z) % Palette.size()]);
+    trqtest::FillAboveAnEmptyLayer(game.Board);
     scene.ShowBoard();
     game.ScrollTimerTimer();
     const trqtest::TGlideRate rate = trqtest::MeasureGlide(scene);
