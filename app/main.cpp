@@ -4,6 +4,7 @@
 #include "app/unApplication.h"
 #include "app/unCommandLine.h"
 #include "app/unGeometryReport.h"
+#include "app/unGlWarmUp.h"
 #include "app/unMain.h"
 #include "app/unSplash.h"
 #include "storage/udEdName.h"
@@ -22,6 +23,7 @@ using app::ReportGeometry;
 using app::ShowPlainMessage;
 using app::TApplication;
 using app::TCommandLine;
+using app::TGlWarmUp;
 using app::TQtOptions;
 using view::TScene;
 
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     const TCommandLine options = ReadCommandLine(QCoreApplication::arguments(), TQtOptions::Taken);
     if (options.exitStatus)
         return Answer(options);
+    TGlWarmUp glWarmUp;
 
     // An error while the windows are made (an unreadable language file, say)
     // arrives before the message loop could show it: show it here.
@@ -60,9 +63,11 @@ int main(int argc, char **argv)
                 std::printf("%s\n", line.toLocal8Bit().constData());
                 std::fflush(stdout);
             });
+        glWarmUp.Wait();
         fmMain.show();
         return app.exec();
     } catch (const std::exception &e) {
+        glWarmUp.Wait();
         ShowPlainMessage(QString::fromUtf8(e.what()));
         return 1;
     }

@@ -3,6 +3,7 @@
 // and close with settings.ini, game over with the name dialog and the table,
 // saving and opening, switching the language, the about box.
 #include "app/unApplication.h"
+#include "app/unGlWarmUp.h"
 #include "app/unMain.h"
 #include "app/unPlacement.h"
 #include "app/unSplash.h"
@@ -248,6 +249,20 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
     EXPECT_LT(text.indexOf("[System]"), text.indexOf("[Options]"));
     EXPECT_TRUE(text.contains("Symbols=0"));
     EXPECT_TRUE(text.contains("ReduceMotion=0"));
+}
+
+// As the program starts: the driver loads on a second thread while the
+// windows are built, and the viewer's own context, made at show(), draws.
+TEST(StartUp, TheDriverLoadedBesideTheWindowsDrawsTheFirstFrame)
+{
+    Program p;
+    TGlWarmUp warmUp;
+    p.Start([&] { warmUp.Wait(); });
+    auto *scene = Part<TScene>(*p.main, "Scene");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->FramesDrawn() > 0; }, trqtest::WaitMs));
+    const auto [left, right] = trqtest::DrawnColumns(scene->grabFramebuffer(), QColor(0x00, 0x83, 0xA4));
+    EXPECT_GT(right - left, scene->width() / 3) << "the box's walls are drawn";
+    p.Close();
 }
 
 TEST(StartUp, RestoresPlacementLanguageAndScoresFromSettings)
