@@ -1699,8 +1699,8 @@ TEST(FocusThief, ShowsAWindowThatTakesTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, trqtest::WaitMs));
     std::printf("active\n");
     std::fflush(stdout);
-    // Until the test ends this program.
-    QTest::qWaitFor([] { return false; }, 10 * trqtest::WaitMs);
+    // Until the test ends this program: the wait's false answer is expected.
+    static_cast<void>(QTest::qWaitFor([] { return false; }, 10 * trqtest::WaitMs));
 }
 
 namespace {
