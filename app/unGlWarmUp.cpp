@@ -27,11 +27,6 @@ TGlWarmUp::TGlWarmUp()
 {
 }
 
-TGlWarmUp::~TGlWarmUp()
-{
-    Wait();
-}
-
 void TGlWarmUp::Wait()
 {
     if (FThread.joinable())

@@ -13,17 +13,15 @@ namespace app {
 // Wait() before the first window is shown: the platform's OpenGL support
 // sets itself up at the first context and is not shared between threads
 // while it does.
+// Also waited for when it goes.
 class TGlWarmUp {
 public:
     TGlWarmUp();
-    ~TGlWarmUp();
-    TGlWarmUp(const TGlWarmUp &) = delete;
-    TGlWarmUp &operator=(const TGlWarmUp &) = delete;
 
     void Wait();
 
 private:
-    std::thread FThread;
+    std::jthread FThread;
 };
 
 } // namespace app
