@@ -7,13 +7,14 @@
 namespace app {
 
 // Loading the driver (on a software renderer, a compiler as well) takes
-// longer than building the windows, and neither needs the other: a context
-// made and dropped on a second thread leaves the driver loaded, and the
-// viewer's own context, made when the window shows, finds it ready.
-// Wait() before the first window is shown: the platform's OpenGL support
-// sets itself up at the first context and is not shared between threads
-// while it does.
-// Also waited for when it goes.
+// longer than building the windows, and neither needs the other. On X11 the
+// driver is set up once for the display, at the first question about the
+// screen's OpenGL: a second thread asks it, and the viewer's context, made
+// when the window shows, finds the driver ready. No context is made for it,
+// so Qt's own OpenGL support is left to the window's thread.
+// Wait() before the first window is shown: a context made while the driver
+// still loads could set it up a second time. Also waited for when it goes.
+// Elsewhere (Wayland, or Qt told to use EGL) it does nothing.
 class TGlWarmUp {
 public:
     TGlWarmUp();

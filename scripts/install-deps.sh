@@ -18,7 +18,7 @@ PACKAGES=(
   # record it with its tools (pactl, parec)
   qt6-multimedia-dev pulseaudio pulseaudio-utils
   # OpenGL (Mesa software rendering) and a virtual X server for window tests
-  libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
+  libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # fonts, opening help pages and links, screenshots and input for manual checks
   fonts-dejavu-core xdg-utils x11-utils x11-apps xdotool imagemagick dbus
   # the .deb package and its checks: dependencies from the binary, lintian,

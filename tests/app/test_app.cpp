@@ -251,13 +251,25 @@ TEST(StartUp, FirstStartWithoutSettingsUsesDefaultsAndCloseWritesEveryKey)
     EXPECT_TRUE(text.contains("ReduceMotion=0"));
 }
 
+// Whether a GLX vendor library (the driver's side of GLX) is in the process.
+static bool GlxVendorLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libGLX_");
+}
+
 // As the program starts: the driver loads on a second thread while the
 // windows are built, and the viewer's own context, made at show(), draws.
 TEST(StartUp, TheDriverLoadedBesideTheWindowsDrawsTheFirstFrame)
 {
     Program p;
+    const bool loadedBefore = GlxVendorLoaded();
     TGlWarmUp warmUp;
-    p.Start([&] { warmUp.Wait(); });
+    p.Start([&] {
+        warmUp.Wait();
+        EXPECT_FALSE(loadedBefore) << "nothing else loaded the driver first";
+        EXPECT_TRUE(GlxVendorLoaded()) << "loaded before the window shows";
+    });
     auto *scene = Part<TScene>(*p.main, "Scene");
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->FramesDrawn() > 0; }, trqtest::WaitMs));
     const auto [left, right] = trqtest::DrawnColumns(scene->grabFramebuffer(), QColor(0x00, 0x83, 0xA4));
