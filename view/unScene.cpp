@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
@@ -467,7 +468,12 @@ void TScene::initializeGL()
         !name.contains("llvmpipe") && !name.contains("softpipe") && !name.contains("software") && !name.contains("swr");
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
+    if (!FBeforeMap)
+        CreateResources();
+}
 
+void TScene::CreateResources()
+{
     FLit = LoadProgram(QStringLiteral("lit"));
     FLine = LoadProgram(QStringLiteral("line"));
 
@@ -730,8 +736,33 @@ QSize TScene::DrawnSize() const
     return FMultisample ? full : CappedSize(full);
 }
 
+bool TScene::event(QEvent *event)
+{
+    // The base class sets up and paints when it is shown or resized, which
+    // happens once before the window is mapped. Compiling the programs and
+    // drawing the box there only delays the window; that frame is not shown
+    // and is drawn again at the window's final size once it is exposed.
+    const QWindow *shownIn = window()->windowHandle();
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && shownIn && !shownIn->isExposed()) {
+        FBeforeMap = true;
+        const bool done = QOpenGLWidget::event(event);
+        FBeforeMap = false;
+        return done;
+    }
+    return QOpenGLWidget::event(event);
+}
+
 void TScene::paintGL()
 {
+    if (FBeforeMap) {
+        const auto background = Rgb(FTheme->Background);
+        glClearColor(background[0], background[1], background[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        update(); // the real frame, once exposed
+        return;
+    }
+    if (!FLit)
+        CreateResources();
     FollowHintMark(); // the mark moves with the camera and the window's size
     ++FFramesDrawn;
     const QSize full = DeviceSize();

@@ -185,6 +185,7 @@ signals:
     void clicked(std::optional<game::TCellRef> cell);
 
 protected:
+    bool event(QEvent *event) override;
     void initializeGL() override;
     void paintGL() override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -193,6 +194,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void CreateResources();
     void Cleanup();
     void BindSymbolAtlas();
     // Float attributes of the bound buffer, per vertex (divisor 0) or per instance (1).
@@ -255,6 +257,9 @@ private:
     std::array<QVector3D, game::CellCount> FDrawnCentre{};
     std::array<float, game::CellCount> FDrawnSize{};
     int FFramesDrawn = 0;
+    // Set while the base class sets up and paints before the window is on
+    // the screen (see event()).
+    bool FBeforeMap = false;
     int FDropGlideMs = DropGlideMs;
 
     // GL objects, alive between initializeGL and Cleanup.

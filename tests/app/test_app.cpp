@@ -51,6 +51,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -91,13 +92,18 @@ public:
     }
     // Creates the four windows as the program does and runs the start-up step;
     // beforeStep runs between the two.
-    void Start(const std::function<void()> &beforeStep = {})
+    // The four windows, as main() makes them, not shown yet.
+    void Build()
     {
         main = std::make_unique<TfmMain>(dir.path());
         splash = std::make_unique<TfmSplash>();
         scores = std::make_unique<TfmTopScores>();
         name = std::make_unique<TfmEdName>();
         main->SetForms(splash.get(), scores.get(), name.get());
+    }
+    void Start(const std::function<void()> &beforeStep = {})
+    {
+        Build();
         if (beforeStep)
             beforeStep();
         main->show();
@@ -272,6 +278,22 @@ TEST(StartUp, TheDriverLoadedBesideTheWindowsDrawsTheFirstFrame)
     });
     auto *scene = Part<TScene>(*p.main, "Scene");
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->FramesDrawn() > 0; }, trqtest::WaitMs));
+    const auto [left, right] = trqtest::DrawnColumns(scene->grabFramebuffer(), QColor(0x00, 0x83, 0xA4));
+    EXPECT_GT(right - left, scene->width() / 3) << "the box's walls are drawn";
+    p.Close();
+}
+
+// The box drawn before the window is mapped would only hold the window back:
+// that frame is never shown, and the window is drawn again once exposed.
+TEST(StartUp, TheBoxIsDrawnOnceTheWindowIsOnTheScreenNotBefore)
+{
+    Program p;
+    p.Build();
+    auto *scene = Part<TScene>(*p.main, "Scene");
+    p.main->show();
+    EXPECT_EQ(scene->FramesDrawn(), 0) << "no frame of the box before the window is on the screen";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->FramesDrawn() > 0; }, trqtest::WaitMs));
+    EXPECT_TRUE(p.main->windowHandle()->isExposed());
     const auto [left, right] = trqtest::DrawnColumns(scene->grabFramebuffer(), QColor(0x00, 0x83, 0xA4));
     EXPECT_GT(right - left, scene->width() / 3) << "the box's walls are drawn";
     p.Close();
