@@ -468,10 +468,9 @@ void TScene::initializeGL()
         !name.contains("llvmpipe") && !name.contains("softpipe") && !name.contains("software") && !name.contains("swr");
     // A re-parented widget gets a new context: drop what belonged to the old one.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
-    if (!FBeforeMap)
-        CreateResources();
 }
 
+// At the first frame (see event()), and again after a new context.
 void TScene::CreateResources()
 {
     FLit = LoadProgram(QStringLiteral("lit"));
@@ -638,17 +637,20 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
     glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
 }
 
-void TScene::DrawScene()
+void TScene::ClearToBackground()
 {
     const auto background = Rgb(FTheme->Background);
     glClearColor(background[0], background[1], background[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void TScene::DrawScene()
+{
+    ClearToBackground();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (!FLit)
-        return;
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -755,9 +757,7 @@ bool TScene::event(QEvent *event)
 void TScene::paintGL()
 {
     if (FBeforeMap) {
-        const auto background = Rgb(FTheme->Background);
-        glClearColor(background[0], background[1], background[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearToBackground();
         update(); // the real frame, once exposed
         return;
     }

@@ -206,6 +206,7 @@ private:
     void PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor);
     // What the next frame is drawn at (RenderSize once drawn).
     QSize DrawnSize() const;
+    void ClearToBackground();
     void DrawScene();
     void ScaleUp(QSize to);
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);
