@@ -90,8 +90,6 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    // Creates the four windows as the program does and runs the start-up step;
-    // beforeStep runs between the two.
     // The four windows, as main() makes them, not shown yet.
     void Build()
     {
@@ -101,6 +99,8 @@ public:
         name = std::make_unique<TfmEdName>();
         main->SetForms(splash.get(), scores.get(), name.get());
     }
+    // Creates the four windows as the program does and runs the start-up step;
+    // beforeStep runs between the two.
     void Start(const std::function<void()> &beforeStep = {})
     {
         Build();
