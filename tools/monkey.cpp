@@ -355,15 +355,17 @@ void TMonkey::Screenshot(const fs::path &file)
     XDestroyImage(img);
 }
 
-// A sanitizer report in the game's output. One foreign leak is not counted
-// (see scripts/sanitizer-reports.sh): two indirect 56-byte leaks of Qt's
-// accessibility bridge and nothing else.
+// A sanitizer report in the game's output. The blocks of the software OpenGL
+// driver, unloaded before LeakSanitizer looks, are not counted (see
+// scripts/sanitizer-reports.sh): two indirect 56-byte leaks, at most one
+// direct 128-byte leak, each with one frame after the allocator's, and
+// nothing else.
 bool TMonkey::ReportInLog()
 {
     std::ifstream in(FLog);
     std::string line;
-    bool report = false, leakReport = false;
-    int leaks = 0, foreign = 0;
+    bool report = false, leakReport = false, deepFrames = false;
+    int leaks = 0, small = 0, large = 0;
     while (std::getline(in, line)) {
         if (line.find("ERROR: AddressSanitizer") != std::string::npos ||
             line.find("runtime error:") != std::string::npos ||
@@ -374,9 +376,16 @@ bool TMonkey::ReportInLog()
         if (line.find("leak of") != std::string::npos)
             ++leaks;
         if (line.rfind("Indirect leak of 56 byte(s) in 1 object(s) allocated from:", 0) == 0)
-            ++foreign;
+            ++small;
+        if (line.rfind("Direct leak of 128 byte(s) in 1 object(s) allocated from:", 0) == 0)
+            ++large;
+        const std::size_t frame = line.find_first_not_of(' ');
+        if (leakReport && frame != std::string::npos && line.compare(frame, 1, "#") == 0 &&
+            line.compare(frame, 3, "#0 ") != 0 && line.compare(frame, 3, "#1 ") != 0)
+            deepFrames = true;
     }
-    return report || (leakReport && !(leaks == 2 && foreign == 2));
+    const bool driverOnly = small == 2 && large <= 1 && leaks == small + large && !deepFrames;
+    return report || (leakReport && !driverOnly);
 }
 
 long TMonkey::MemoryKb(const char *field)
