@@ -3,7 +3,8 @@
 # Runs the GUI monkey: N random user actions (default 2000) from SEED
 # (default 1) on the real game window under Xvfb, on the sanitizer build
 # (build-sanitize/, made here as needed; MONKEY_BUILD=build for the Release
-# build). Exits non-zero on a crash, a hang or a sanitizer report; what shows
+# build). Exits non-zero on a crash, a hang or a sanitizer report that counts
+# (scripts/sanitizer-reports.sh judges the game's error output); what shows
 # it (seed, game output, screenshot) goes to MONKEY_OUT (default
 # build-sanitize/monkey/). The summary line comes last.
 # Usage: scripts/monkey.sh [N] [SEED] [monkey options...]
@@ -21,4 +22,5 @@ cmake --build "$build" --target trilliqube monkey >/dev/null
 source scripts/sanitizer-env.sh
 out=${MONKEY_OUT:-$build/monkey}
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tools/monkey" --exe "$build/app/trilliqube" --events "$events" --seed "$seed" --out "$out" "$@"
+  "$build/tools/monkey" --exe "$build/app/trilliqube" --events "$events" --seed "$seed" --out "$out" \
+  --reports "$PWD/scripts/sanitizer-reports.sh" "$@"

@@ -5,13 +5,12 @@
 # match by a suppression. The first is Mesa's software OpenGL driver
 # (swrast_dri.so): it keeps a few blocks in its globals for the whole run and
 # is unloaded when the display closes, before LSan looks, so its blocks seem
-# leaked and their frames are in no module at all. It is known by that shape:
-# two indirect leaks of 56 bytes and, on AMD processors, a direct one of 128
-# bytes (the driver's map of the processor's L3 caches), each with one frame
-# after the allocator's (the driver keeps no frame pointers), and nothing
-# else. That frame names no module, or the library loaded into the driver's
-# place afterwards. A five-line program that only shows a QOpenGLWidget
-# reports the same.
+# leaked. It is known by its shape: two indirect leaks of 56 bytes, a direct
+# one of 128 bytes (seen on AMD processors only), or all three, each with one
+# frame after the allocator's (the driver keeps no frame pointers), and
+# nothing else. That frame names no module, or the library that was loaded
+# into the driver's place afterwards. A five-line program that only shows a
+# QOpenGLWidget reports the same.
 #
 # A second one: Qt Multimedia loads a sound effect through the network access
 # manager of its global sample cache, in a thread of its own; a program that
@@ -21,13 +20,13 @@
 # among the frames.
 # Usage: scripts/sanitizer-reports.sh FILE...
 status=0
-# The driver's blocks: every leak one of those three, each with frames #0 and #1 only.
+# The driver's blocks: each leak one of those, with frames #0 and #1 only.
 driver_leaks_only() {
   local f=$1 all small large
   all=$(grep -c 'leak of' "$f")
   small=$(grep -c '^Indirect leak of 56 byte(s) in 1 object(s) allocated from:' "$f")
   large=$(grep -c '^Direct leak of 128 byte(s) in 1 object(s) allocated from:' "$f")
-  ((small == 2 && large <= 1 && all == small + large)) && ! grep -qE '^ +#([2-9]|[1-9][0-9]+) ' "$f"
+  (((small == 0 || small == 2) && large <= 1 && all > 0 && all == small + large)) && ! grep -qE '^ +#([2-9]|[1-9][0-9]+) ' "$f"
 }
 for f in "$@"; do
   [[ -f $f ]] || continue

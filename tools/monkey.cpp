@@ -3,7 +3,7 @@
 // input from a seed, through the XTest extension, and watches the game.
 //
 //   monkey --exe PATH --events N --seed S [--out DIR] [--hang-seconds 5]
-//          [--no-exit] [--verbose]
+//          [--reports COMMAND] [--no-exit] [--verbose]
 //
 // The game runs in a temporary copy of its folder (executable, Language/,
 // help/), so settings.ini and saved games stay there; HOME and the XDG
@@ -21,7 +21,10 @@
 // proves the window still answers. The watchdog counts:
 //   crash   the game ended with an error or a signal,
 //   hang    no answer to the ping for --hang-seconds (the game is killed),
-//   report  a sanitizer report in the game's error output.
+//   report  a sanitizer report in the game's error output; with --reports,
+//           one that COMMAND, given that output's file, fails on (exits
+//           non-zero), as scripts/sanitizer-reports.sh does for reports that
+//           count.
 // Each saves the seed, the event number, the game's output and a screenshot
 // (PPM) into --out. The Exit button (unless --no-exit) ends the game; that
 // exit is checked like any other and the game is started again.
@@ -77,6 +80,7 @@ struct TOptions {
     long events = 1000;
     unsigned seed = 1;
     std::string out = ".";
+    std::string reports; // judges the game's error output; empty: every report counts
     double hangSeconds = 5;
     double startSeconds = 180;
     bool noExit = false;
@@ -355,37 +359,28 @@ void TMonkey::Screenshot(const fs::path &file)
     XDestroyImage(img);
 }
 
-// A sanitizer report in the game's output. The blocks of the software OpenGL
-// driver, unloaded before LeakSanitizer looks, are not counted (see
-// scripts/sanitizer-reports.sh): two indirect 56-byte leaks, at most one
-// direct 128-byte leak, each with one frame after the allocator's, and
-// nothing else.
+// A sanitizer report in the game's output that counts.
 bool TMonkey::ReportInLog()
 {
     std::ifstream in(FLog);
     std::string line;
-    bool report = false, leakReport = false, deepFrames = false;
-    int leaks = 0, small = 0, large = 0;
-    while (std::getline(in, line)) {
-        if (line.find("ERROR: AddressSanitizer") != std::string::npos ||
-            line.find("runtime error:") != std::string::npos ||
-            line.find("UndefinedBehaviorSanitizer") != std::string::npos)
-            report = true;
-        if (line.find("ERROR: LeakSanitizer") != std::string::npos)
-            leakReport = true;
-        if (line.find("leak of") != std::string::npos)
-            ++leaks;
-        if (line.rfind("Indirect leak of 56 byte(s) in 1 object(s) allocated from:", 0) == 0)
-            ++small;
-        if (line.rfind("Direct leak of 128 byte(s) in 1 object(s) allocated from:", 0) == 0)
-            ++large;
-        const std::size_t frame = line.find_first_not_of(' ');
-        if (leakReport && frame != std::string::npos && line.compare(frame, 1, "#") == 0 &&
-            line.compare(frame, 3, "#0 ") != 0 && line.compare(frame, 3, "#1 ") != 0)
-            deepFrames = true;
+    bool report = false;
+    while (std::getline(in, line) && !report)
+        report = line.find("ERROR: AddressSanitizer") != std::string::npos ||
+                 line.find("ERROR: LeakSanitizer") != std::string::npos ||
+                 line.find("runtime error:") != std::string::npos ||
+                 line.find("UndefinedBehaviorSanitizer") != std::string::npos;
+    if (!report || FOptions.reports.empty())
+        return report;
+    const pid_t judge = fork();
+    if (judge == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        execl(FOptions.reports.c_str(), FOptions.reports.c_str(), FLog.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
     }
-    const bool driverOnly = small == 2 && large <= 1 && leaks == small + large && !deepFrames;
-    return report || (leakReport && !driverOnly);
+    int status = 0;
+    return judge < 0 || waitpid(judge, &status, 0) != judge || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
 }
 
 long TMonkey::MemoryKb(const char *field)
@@ -857,13 +852,15 @@ int main(int argc, char **argv)
             o.out = argv[++i];
         else if (!std::strcmp(argv[i], "--hang-seconds") && hasValue)
             o.hangSeconds = std::strtod(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--reports") && hasValue)
+            o.reports = argv[++i];
         else if (!std::strcmp(argv[i], "--no-exit"))
             o.noExit = true;
         else if (!std::strcmp(argv[i], "--verbose"))
             o.verbose = true;
         else {
             std::fprintf(stderr, "usage: monkey --exe PATH --events N --seed S [--out DIR] [--hang-seconds 5] "
-                                 "[--no-exit] [--verbose]\n");
+                                 "[--reports COMMAND] [--no-exit] [--verbose]\n");
             return 2;
         }
     }
