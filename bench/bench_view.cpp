@@ -12,6 +12,9 @@
 #include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace game;
@@ -97,6 +100,38 @@ BENCHMARK(BM_Frame)
     ->Args({CellCount, 1, 3000, 2000, 0})
     ->Args({CellCount, 1, 3000, 2000, 40})
     ->Unit(benchmark::kMillisecond);
+
+// The full board's frame against the empty box's, drawn in turns within each
+// iteration so that both see the same machine load: on a shared machine the
+// figures of two separate runs drift further apart than the boards differ.
+// Counters: each board's wall and process CPU time per frame, and their
+// ratios.
+void BM_FullAgainstEmpty(benchmark::State &state)
+{
+    TRig empty(0), full(CellCount);
+    using Clock = std::chrono::steady_clock;
+    std::array<Clock::duration, 2> wall{};
+    std::array<std::clock_t, 2> cpu{};
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            const auto w = Clock::now();
+            const std::clock_t c = std::clock();
+            (i == 0 ? empty : full).FinishFrame();
+            cpu[i] += std::clock() - c;
+            wall[i] += Clock::now() - w;
+        }
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto cpuMs = [](std::clock_t c) { return 1000.0 * static_cast<double>(c) / CLOCKS_PER_SEC; };
+    const auto avg = benchmark::Counter::kAvgIterations;
+    state.counters["empty_ms"] = benchmark::Counter(ms(wall[0]), avg);
+    state.counters["full_ms"] = benchmark::Counter(ms(wall[1]), avg);
+    state.counters["empty_cpu_ms"] = benchmark::Counter(cpuMs(cpu[0]), avg);
+    state.counters["full_cpu_ms"] = benchmark::Counter(cpuMs(cpu[1]), avg);
+    state.counters["ratio"] = ms(wall[1]) / ms(wall[0]);
+    state.counters["cpu_ratio"] = cpuMs(cpu[1]) / cpuMs(cpu[0]);
+}
+BENCHMARK(BM_FullAgainstEmpty)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One lookup of what lies under the pointer, as a click does, on the empty
 // box and on a full board, at the projected centres of the top layer's cubes.
