@@ -126,6 +126,21 @@ void TfmMain::CreateInput()
         ShowHints();
     });
     connect(&FBoard, &app::TBoardController::paused, this, &TfmMain::ShowPaused);
+    // A command with a key gets its translated hint with the key at once. Set
+    // bare first and the key added after, its tooltip changed twice whenever
+    // a language was applied, the same one too (the start-up step, each
+    // show): every toolbar button repainted, and the window's image was
+    // copied twice over.
+    translator->OnUpdateComponentLanguage = [this](kv::TkvTranslator &, QObject *component, QString &text,
+                                                   bool &handled) {
+        auto *a = qobject_cast<QAction *>(component);
+        const QString hint = kv::TkvTranslator::HintOf(text);
+        if (!a || hint.isEmpty() || !actions().contains(a) || ShownKey(a).isEmpty())
+            return;
+        a->setText(kv::TkvTranslator::CaptionOf(text));
+        a->setToolTip(WithShortcut(a, hint));
+        handled = true;
+    };
     RetranslateInput();
 }
 
@@ -283,18 +298,19 @@ QKeySequence TfmMain::ShownKey(QAction *action) const
 
 void TfmMain::AppendShortcuts()
 {
-    for (QAction *a : actions()) {
-        const QKeySequence k = ShownKey(a);
-        if (k.isEmpty())
-            continue;
-        QString tip = a->toolTip();
-        // Translated again or not since the last time: never appended twice.
-        const QString last = FAppended.value(a);
-        if (!last.isEmpty() && tip.endsWith(last))
-            tip.chop(last.size());
-        const QString shown = QStringLiteral("(%1)").arg(k.toString(QKeySequence::NativeText));
-        const QString suffix = tip.contains(shown) ? QString() : (tip.isEmpty() ? shown : QLatin1Char(' ') + shown);
-        a->setToolTip(tip + suffix);
-        FAppended.insert(a, suffix);
-    }
+    for (QAction *a : actions())
+        if (!ShownKey(a).isEmpty())
+            a->setToolTip(WithShortcut(a, a->toolTip()));
+}
+
+QString TfmMain::WithShortcut(QAction *action, QString tip)
+{
+    // Translated again or not since the last time: never appended twice.
+    const QString last = FAppended.value(action);
+    if (!last.isEmpty() && tip.endsWith(last))
+        tip.chop(last.size());
+    const QString shown = QStringLiteral("(%1)").arg(ShownKey(action).toString(QKeySequence::NativeText));
+    const QString suffix = tip.contains(shown) ? QString() : (tip.isEmpty() ? shown : QLatin1Char(' ') + shown);
+    FAppended.insert(action, suffix);
+    return tip + suffix;
 }

@@ -151,6 +151,8 @@ private:
     void RetranslateInput();
     // After every translation: the shortcut at the end of each command's tooltip.
     void AppendShortcuts();
+    // A command's tooltip with its key at the end, in place of the one added before.
+    QString WithShortcut(QAction *action, QString tip);
     // The key a command's tooltip names: its own, or the one that stands in
     // for a button that has no command of its own (the language menu).
     QKeySequence ShownKey(QAction *action) const;

@@ -237,6 +237,16 @@ void TkvTranslator::TranslateForm(QWidget *form)
             TranslateComponent(component);
 }
 
+QString TkvTranslator::CaptionOf(const QString &text)
+{
+    return Caption(Bytes(text));
+}
+
+QString TkvTranslator::HintOf(const QString &text)
+{
+    return Hint(Bytes(text));
+}
+
 void TkvTranslator::TranslateComponent(QObject *component)
 {
     if (!component)

@@ -104,6 +104,11 @@ public:
     void TranslateForm(QWidget *form);
     // Applies the active language to one component (widget, action, ...).
     void TranslateComponent(QObject *component);
+    // A text's caption and hint as they are applied: before and after its
+    // "~", the hint escaped where it would pass for markup. For a handler of
+    // OnUpdateComponentLanguage that applies a text its own way.
+    static QString CaptionOf(const QString &text);
+    static QString HintOf(const QString &text);
 
     // Sorted case-insensitively, each name once.
     const QStringList &LanguageList() const { return LanguageList_; }

@@ -1351,6 +1351,36 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
     p.Close();
 }
 
+// The start-up step applies the language the window was shown in once more,
+// and a window is translated again at each show. An action whose tooltip
+// went back to the bare hint before its key came back changed twice each
+// time: every toolbar button repainted, and the window's image was copied.
+TEST(Keyboard, TheSameLanguageAppliedAgainChangesNoAction)
+{
+    Program p;
+    p.Start();
+    TfmMain &m = *p.main;
+    int changes = 0;
+    for (QAction *a : m.findChildren<QAction *>())
+        QObject::connect(a, &QAction::changed, [&changes] { ++changes; });
+    const QString exitTip = Part(m, "act_exit")->toolTip();
+    ASSERT_TRUE(exitTip.endsWith(QLatin1String("(Ctrl+Q)"))) << exitTip.toStdString();
+    const std::function<void()> again[] = {
+        [&] { m.Translator().SetLanguage(m.Translator().CurrentLanguage()); },
+        [&] {
+            m.hide();
+            m.show();
+            QCoreApplication::processEvents(); // the queued pass over the keys
+        },
+    };
+    for (const auto &apply : again) {
+        apply();
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(Part(m, "act_exit")->toolTip(), exitTip);
+    }
+    p.Close();
+}
+
 // The key names were those of the language before: "(Strg+Q)" in Russian
 // after German, "(Ctrl+Q)" in German after Russian, until the window was shown again.
 TEST(Keyboard, KeyNamesInTooltipsFollowEverySwitchAtOnce)
