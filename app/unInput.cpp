@@ -129,8 +129,7 @@ void TfmMain::CreateInput()
     // A command with a key gets its translated hint with the key at once. Set
     // bare first and the key added after, its tooltip changed twice whenever
     // a language was applied, the same one too (the start-up step, each
-    // show): every toolbar button repainted, and the window's image was
-    // copied twice over.
+    // show), and every toolbar button repainted for nothing.
     translator->OnUpdateComponentLanguage = [this](kv::TkvTranslator &, QObject *component, QString &text,
                                                    bool &handled) {
         auto *a = qobject_cast<QAction *>(component);
