@@ -19,6 +19,10 @@ TQtLanguage::~TQtLanguage()
 
 void TQtLanguage::Switch(const QString &locale)
 {
+    // The event repaints every window whole: the start-up step applies the
+    // language the windows were shown in once more.
+    if (FTranslator && locale == FLocale)
+        return;
     if (FTranslator) {
         QCoreApplication::removeTranslator(FTranslator.get());
         FTranslator.reset();
@@ -31,6 +35,7 @@ void TQtLanguage::Switch(const QString &locale)
         return;
     QCoreApplication::installTranslator(translator.get());
     FTranslator = std::move(translator);
+    FLocale = locale;
 }
 
 } // namespace app

@@ -20,11 +20,13 @@ public:
     TQtLanguage &operator=(const TQtLanguage &) = delete;
 
     // locale: a code such as "de" from the language file. Empty, unsafe as a
-    // file name, or without Qt translations: Qt's built-in English.
+    // file name, or without Qt translations: Qt's built-in English. The
+    // locale in place already changes nothing, and sends no event.
     void Switch(const QString &locale);
 
 private:
     std::unique_ptr<QTranslator> FTranslator;
+    QString FLocale; // of FTranslator
 };
 
 } // namespace app

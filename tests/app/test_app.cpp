@@ -1351,11 +1351,24 @@ TEST(Keyboard, EveryShortcutStandsInItsTooltipInEveryLanguage)
     p.Close();
 }
 
+// Counts the events of one type that reach a widget.
+struct TEventCounter : QObject {
+    TEventCounter(QObject &watched, QEvent::Type type) : type(type) { watched.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == type;
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
+};
+
 // The start-up step applies the language the window was shown in once more,
 // and a window is translated again at each show. An action whose tooltip
 // went back to the bare hint before its key came back changed twice each
-// time: every toolbar button repainted, and the window's image was copied.
-TEST(Keyboard, TheSameLanguageAppliedAgainChangesNoAction)
+// time, and every toolbar button repainted; Qt's translations installed
+// again sent the window a language change, which repaints it whole.
+TEST(Keyboard, TheSameLanguageAppliedAgainChangesNoActionAndRepaintsNothing)
 {
     Program p;
     p.Start();
@@ -1363,6 +1376,7 @@ TEST(Keyboard, TheSameLanguageAppliedAgainChangesNoAction)
     int changes = 0;
     for (QAction *a : m.findChildren<QAction *>())
         QObject::connect(a, &QAction::changed, [&changes] { ++changes; });
+    TEventCounter languageChanges(m, QEvent::LanguageChange);
     const QString exitTip = Part(m, "act_exit")->toolTip();
     ASSERT_TRUE(exitTip.endsWith(QLatin1String("(Ctrl+Q)"))) << exitTip.toStdString();
     const std::function<void()> again[] = {
@@ -1375,9 +1389,15 @@ TEST(Keyboard, TheSameLanguageAppliedAgainChangesNoAction)
     };
     for (const auto &apply : again) {
         apply();
+        QCoreApplication::sendPostedEvents(); // the language change is posted
         EXPECT_EQ(changes, 0);
+        EXPECT_EQ(languageChanges.count, 0);
         EXPECT_EQ(Part(m, "act_exit")->toolTip(), exitTip);
     }
+    // Another language still reaches the window at once.
+    m.Translator().SetLanguage(QStringLiteral("German"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(languageChanges.count, 0);
     p.Close();
 }
 
