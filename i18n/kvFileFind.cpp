@@ -2,7 +2,10 @@
 #include "i18n/kvFileFind.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
+
+#include <fnmatch.h>
 
 namespace kv {
 
@@ -52,10 +55,15 @@ int FindFirst(const QString &pattern, int attr, int excludeAttr, TSearchRecEx &r
     rec.IncludeAttr = attr;
     rec.ExcludeAttr = excludeAttr;
 
-    // No QDir::CaseSensitive: the mask matches without regard to case.
-    QDir dir(folder, mask, QDir::NoSort,
-             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    rec.Entries = dir.entryInfoList();
+    // The C library's wildcard match, blind to case, rather than QDir's name
+    // filter: that builds a regular expression, and this one search at start-up
+    // was all that loaded the regular expression engine (half a megabyte).
+    const QByteArray wanted = QFile::encodeName(mask);
+    rec.Entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::NoSort);
+    rec.Entries.removeIf([&](const QFileInfo &info) {
+        return fnmatch(wanted.constData(), QFile::encodeName(info.fileName()).constData(), FNM_CASEFOLD) != 0;
+    });
     std::sort(rec.Entries.begin(), rec.Entries.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
     return TakeNext(rec) == 0 ? 0 : kFileNotFound;
