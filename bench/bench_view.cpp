@@ -4,9 +4,16 @@
 // that the GPU's (or llvmpipe's) work is inside the measured time.
 // Each frame is requested with update() and awaited by frameSwapped.
 #include "app/unBoardController.h"
+#include "app/unMain.h"
+#include "app/unSplash.h"
+#include "storage/udEdName.h"
+#include "storage/unTopScores.h"
 #include "view/unScene.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -15,12 +22,37 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace game;
 using namespace view;
 
 namespace {
+
+// Paints through the widget's real path (render, compose, swap), then waits
+// for the GL work to end.
+void FinishFrameOf(TScene &scene)
+{
+    bool swapped = false;
+    const auto c = QObject::connect(&scene, &QOpenGLWidget::frameSwapped, [&] { swapped = true; });
+    scene.update();
+    while (!swapped)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(c);
+    scene.makeCurrent();
+    QOpenGLContext::currentContext()->functions()->glFinish();
+    scene.doneCurrent();
+}
+
+void FillBoard(TGame &game, int cubes)
+{
+    for (int i = 0; i < cubes; ++i) {
+        game.Board.Cells[i].Occupied = true;
+        game.Board.Cells[i].Color = Palette[i % Palette.size()];
+    }
+}
 
 struct TRig {
     app::TBoardController board;
@@ -31,10 +63,7 @@ struct TRig {
     explicit TRig(int cubes, QSize size = {640, 480})
     {
         board.Attach(scene);
-        for (int i = 0; i < cubes; ++i) {
-            game.Board.Cells[i].Occupied = true;
-            game.Board.Cells[i].Color = Palette[i % Palette.size()];
-        }
+        FillBoard(game, cubes);
         scene.resize(size);
         scene.show();
         while (!scene.isValid())
@@ -42,20 +71,7 @@ struct TRig {
         scene.ShowBoard();
     }
 
-    // Paints through the widget's real path (render, compose, swap), then waits
-    // for the GL work to end.
-    void FinishFrame()
-    {
-        bool swapped = false;
-        const auto c = QObject::connect(&scene, &QOpenGLWidget::frameSwapped, [&] { swapped = true; });
-        scene.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QObject::disconnect(c);
-        scene.makeCurrent();
-        QOpenGLContext::currentContext()->functions()->glFinish();
-        scene.doneCurrent();
-    }
+    void FinishFrame() { FinishFrameOf(scene); }
 };
 
 // A pointer move with no button that steps the target every time: steering,
@@ -106,9 +122,9 @@ BENCHMARK(BM_Frame)
 // figures of two separate runs drift further apart than the boards differ.
 // Counters: each board's wall and process CPU time per frame, and their
 // ratios.
-void BM_FullAgainstEmpty(benchmark::State &state)
+template <class Frame>
+void FullAgainstEmpty(benchmark::State &state, Frame emptyFrame, Frame fullFrame)
 {
-    TRig empty(0), full(CellCount);
     using Clock = std::chrono::steady_clock;
     std::array<Clock::duration, 2> wall{};
     std::array<std::clock_t, 2> cpu{};
@@ -116,7 +132,7 @@ void BM_FullAgainstEmpty(benchmark::State &state)
         for (int i = 0; i < 2; ++i) {
             const auto w = Clock::now();
             const std::clock_t c = std::clock();
-            (i == 0 ? empty : full).FinishFrame();
+            (i == 0 ? emptyFrame : fullFrame)();
             cpu[i] += std::clock() - c;
             wall[i] += Clock::now() - w;
         }
@@ -131,7 +147,67 @@ void BM_FullAgainstEmpty(benchmark::State &state)
     state.counters["ratio"] = ms(wall[1]) / ms(wall[0]);
     state.counters["cpu_ratio"] = cpuMs(cpu[1]) / cpuMs(cpu[0]);
 }
+
+// The bare viewer at 640 x 480.
+void BM_FullAgainstEmpty(benchmark::State &state)
+{
+    TRig empty(0), full(CellCount);
+    FullAgainstEmpty(state, std::function<void()>([&] { empty.FinishFrame(); }),
+                     std::function<void()>([&] { full.FinishFrame(); }));
+}
 BENCHMARK(BM_FullAgainstEmpty)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The game's window at its default size, as main() makes it, in a program
+// folder of its own with the sounds and glides off: a frame is the viewer
+// drawn, then the whole window composed and swapped, as a player gets it. One
+// window, as the program has (its translator is one of a kind); the board
+// changes between the two frames, as in play.
+struct TWindowRig {
+    QTemporaryDir dir;
+    std::unique_ptr<TfmMain> main;
+    TfmSplash splash;
+    TfmTopScores scores;
+    TfmEdName name;
+    TScene *scene = nullptr;
+
+    TWindowRig()
+    {
+        for (const QString &folder : {QStringLiteral("Language"), QStringLiteral("help")}) {
+            QDir().mkpath(dir.filePath(folder));
+            const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/") + folder);
+            for (const QString &f : src.entryList(QDir::Files))
+                QFile::copy(src.filePath(f), dir.filePath(folder + QLatin1Char('/') + f));
+        }
+        QFile settings(dir.filePath(QStringLiteral("settings.ini")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[Options]\nMuted=1\nReduceMotion=1\n");
+        settings.close();
+        main = std::make_unique<TfmMain>(dir.path());
+        main->SetForms(&splash, &scores, &name);
+        main->show();
+        scene = main->findChild<TScene *>(QStringLiteral("Scene"));
+        while (!scene->isValid() || main->StartUpPending())
+            QCoreApplication::processEvents();
+    }
+    ~TWindowRig() { main->close(); }
+
+    void Frame(int cubes)
+    {
+        TGame &game = main->GameForTesting();
+        game.Board = TBoard{};
+        FillBoard(game, cubes);
+        scene->ShowBoard();
+        FinishFrameOf(*scene);
+    }
+};
+
+void BM_WindowFullAgainstEmpty(benchmark::State &state)
+{
+    TWindowRig rig;
+    FullAgainstEmpty(state, std::function<void()>([&] { rig.Frame(0); }),
+                     std::function<void()>([&] { rig.Frame(CellCount); }));
+}
+BENCHMARK(BM_WindowFullAgainstEmpty)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One lookup of what lies under the pointer, as a click does, on the empty
 // box and on a full board, at the projected centres of the top layer's cubes.
