@@ -11,7 +11,6 @@
 #include "view/unScene.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -172,12 +171,9 @@ struct TWindowRig {
 
     TWindowRig()
     {
-        for (const QString &folder : {QStringLiteral("Language"), QStringLiteral("help")}) {
-            QDir().mkpath(dir.filePath(folder));
-            const QDir src(QStringLiteral(TRQ_SOURCE_DIR "/") + folder);
-            for (const QString &f : src.entryList(QDir::Files))
-                QFile::copy(src.filePath(f), dir.filePath(folder + QLatin1Char('/') + f));
-        }
+        // The shipped language files and help pages, which the game only reads.
+        for (const char *folder : {"Language", "help"})
+            QFile::link(QStringLiteral(TRQ_SOURCE_DIR "/") + QLatin1String(folder), dir.filePath(QLatin1String(folder)));
         QFile settings(dir.filePath(QStringLiteral("settings.ini")));
         if (settings.open(QIODevice::WriteOnly))
             settings.write("[Options]\nMuted=1\nReduceMotion=1\n");
