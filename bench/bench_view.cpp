@@ -121,8 +121,8 @@ BENCHMARK(BM_Frame)
 // figures of two separate runs drift further apart than the boards differ.
 // Counters: each board's wall and process CPU time per frame, and their
 // ratios.
-template <class Frame>
-void FullAgainstEmpty(benchmark::State &state, Frame emptyFrame, Frame fullFrame)
+void FullAgainstEmpty(benchmark::State &state, const std::function<void()> &emptyFrame,
+                      const std::function<void()> &fullFrame)
 {
     using Clock = std::chrono::steady_clock;
     std::array<Clock::duration, 2> wall{};
@@ -151,8 +151,7 @@ void FullAgainstEmpty(benchmark::State &state, Frame emptyFrame, Frame fullFrame
 void BM_FullAgainstEmpty(benchmark::State &state)
 {
     TRig empty(0), full(CellCount);
-    FullAgainstEmpty(state, std::function<void()>([&] { empty.FinishFrame(); }),
-                     std::function<void()>([&] { full.FinishFrame(); }));
+    FullAgainstEmpty(state, [&] { empty.FinishFrame(); }, [&] { full.FinishFrame(); });
 }
 BENCHMARK(BM_FullAgainstEmpty)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -200,8 +199,7 @@ struct TWindowRig {
 void BM_WindowFullAgainstEmpty(benchmark::State &state)
 {
     TWindowRig rig;
-    FullAgainstEmpty(state, std::function<void()>([&] { rig.Frame(0); }),
-                     std::function<void()>([&] { rig.Frame(CellCount); }));
+    FullAgainstEmpty(state, [&] { rig.Frame(0); }, [&] { rig.Frame(CellCount); });
 }
 BENCHMARK(BM_WindowFullAgainstEmpty)->UseRealTime()->Unit(benchmark::kMillisecond);
 
