@@ -8,10 +8,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
+#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -134,6 +136,7 @@ TScene::TScene(const TGame &game, const TMoves &moves, QWidget *parent)
 
 TScene::~TScene()
 {
+    FinishPreparing();
     // The base destructor destroys the context, whose signal must not reach
     // this half-destroyed object.
     if (QOpenGLContext *ctx = context())
@@ -470,7 +473,8 @@ void TScene::initializeGL()
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TScene::Cleanup, Qt::UniqueConnection);
 }
 
-// At the first frame (see event()), and again after a new context.
+// On the preparing thread (see event()), or at the first frame without it,
+// and again after a new context.
 void TScene::CreateResources()
 {
     FLit = LoadProgram(QStringLiteral("lit"));
@@ -521,7 +525,6 @@ void TScene::CreateResources()
                          {2, 2, offsetof(TRibbonVertex, end)}},
                         0);
     }
-    FCubesDirty = true;
 }
 
 void TScene::PointAttributes(GLsizei stride, std::initializer_list<TAttribute> attributes, GLuint divisor)
@@ -556,6 +559,7 @@ void TScene::BindSymbolAtlas()
 
 void TScene::Cleanup()
 {
+    FinishPreparing();
     if (!FLit)
         return;
     makeCurrent();
@@ -608,12 +612,34 @@ void TScene::UploadCubeInstances()
     FCubesDirty = false;
 }
 
-void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
+void TScene::BeginOpaque()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+}
+
+void TScene::BeginLines()
 {
     // Flat ribbons, so no culling.
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
+}
+
+void TScene::EndLines()
+{
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
+}
+
+void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
+{
+    BeginLines();
     // Lines keep writing depth, so the translucent arrow drawn after them stays
     // behind a wall that stands between it and the camera.
     FLine->bind();
@@ -632,9 +658,7 @@ void TScene::DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4])
             glDrawArrays(GL_TRIANGLES, FWallFirst[w], FWallCount[w]);
         }
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE); // the arrow after the walls shows its front faces only
+    EndLines();
 }
 
 void TScene::ClearToBackground()
@@ -647,17 +671,12 @@ void TScene::ClearToBackground()
 void TScene::DrawScene()
 {
     ClearToBackground();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    BeginOpaque();
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const QMatrix4x4 viewProj = ViewProjection();
 
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
     FLit->bind();
     FLit->setUniformValue("uViewProj", viewProj);
     const TVec3 &light = FView.Light();
@@ -683,14 +702,14 @@ void TScene::DrawScene()
     // what lies behind it.
     if (MarkerShown())
         DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, MarkerPosition(), MarkerScale, FTheme->Marker,
-                       FTheme->MarkerAlpha);
+                       FTheme->MarkerAlpha, FTheme->HiddenAlpha);
     if (FArrowVisible)
         DrawSeeThrough(*FArrowVao, FArrowInst, FArrowVertices, FArrowPos, QVector3D(1, 1, 1), ArrowColor(),
-                       FTheme->ArrowAlpha);
+                       FTheme->ArrowAlpha, FTheme->HiddenAlpha);
 }
 
 void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                            const QVector3D &scale, TColor color, float alpha)
+                            const QVector3D &scale, TColor color, float alpha, float hiddenAlpha)
 {
     // Translucent, after everything opaque, leaving the depth buffer to what
     // it shows through.
@@ -702,7 +721,7 @@ void TScene::DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); // the frame stays opaque
     glDepthMask(GL_FALSE);
     for (const bool hidden : {false, true}) {
-        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? FTheme->HiddenAlpha : alpha);
+        const TInstance one = Instance(pos.x(), pos.y(), pos.z(), color, hidden ? hiddenAlpha : alpha);
         inst.bind();
         inst.write(0, &one, sizeof one);
         glDepthFunc(hidden ? GL_GREATER : GL_LEQUAL);
@@ -738,17 +757,120 @@ QSize TScene::DrawnSize() const
     return FMultisample ? full : CappedSize(full);
 }
 
+void TScene::StartPreparing()
+{
+    QOpenGLContext *ctx = context();
+    if (FLit || FPreparing || !ctx)
+        return;
+    FPrepSurface = std::make_unique<QOffscreenSurface>(ctx->screen());
+    FPrepSurface->setFormat(ctx->format());
+    FPrepSurface->create();
+    if (!FPrepSurface->isValid()) {
+        FPrepSurface.reset();
+        return;
+    }
+    doneCurrent();
+    // The thread owns the context until it hands it back; nothing on this
+    // thread uses it before FinishPreparing().
+    TWarmUp passes;
+    passes.viewProj = ViewProjection();
+    passes.size = DeviceSize();
+    passes.cubes = std::find(FCubeVisible.begin(), FCubeVisible.end(), true) != FCubeVisible.end();
+    passes.symbols = passes.cubes && FSymbols;
+    passes.seeThrough = MarkerShown() || FArrowVisible;
+    FPreparing.reset(QThread::create([this, ctx, passes, home = thread()] {
+        if (ctx->makeCurrent(FPrepSurface.get())) {
+            CreateResources();
+            WarmUp(passes);
+            glFinish();
+            ctx->doneCurrent();
+            for (QObject *made : std::initializer_list<QObject *>{FLit.get(), FLine.get(), FCubeVao.get(),
+                                                                  FArrowVao.get(), FMarkerVao.get(), FWallVao.get()})
+                made->moveToThread(home);
+        }
+        ctx->moveToThread(home);
+    }));
+    ctx->moveToThread(FPreparing.get());
+    FPreparing->start();
+}
+
+void TScene::FinishPreparing()
+{
+    if (!FPreparing)
+        return;
+    FPreparing->wait();
+    FPreparing.reset();
+    FPrepSurface.reset();
+    FCubesDirty = true; // the stand-in instance is in the cubes' buffer
+}
+
+void TScene::WarmUp(const TWarmUp &passes)
+{
+    // The passes the first frame will draw, once each, into the widget's own
+    // buffer with that frame's states: the driver makes the code for a pass
+    // when its first triangles reach the screen, so they must. One cube in
+    // the middle of the box stands in for the scene, whose state belongs to
+    // the window's thread. A pass more than the frame needs would only keep
+    // the frame waiting for this thread.
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    glViewport(0, 0, passes.size.width(), passes.size.height());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BeginOpaque();
+    if (passes.cubes || passes.seeThrough) {
+        FLit->bind();
+        FLit->setUniformValue("uViewProj", passes.viewProj);
+        FLit->setUniformValue("uScale", QVector3D(1, 1, 1));
+        FLit->setUniformValue("uHalfSize", CubeSize / 2);
+        FLit->setUniformValue("uSymbols", passes.symbols);
+    }
+    if (passes.cubes) {
+        if (passes.symbols)
+            BindSymbolAtlas();
+        const TInstance one = Instance(0, 0, 0, TColor{}, 1.0f);
+        FCubeInst.bind();
+        FCubeInst.write(0, &one, sizeof one);
+        QOpenGLVertexArrayObject::Binder bind(FCubeVao.get());
+        glDrawArraysInstanced(GL_TRIANGLES, 0, FCubeVertices, 1);
+    }
+    BeginLines();
+    FLine->bind();
+    FLine->setUniformValue("uViewProj", passes.viewProj);
+    FLine->setUniformValue("uViewport", QVector2D(passes.size.width(), passes.size.height()));
+    FLine->setUniformValue("uWidth", static_cast<float>(LineWidth));
+    {
+        QOpenGLVertexArrayObject::Binder bind(FWallVao.get());
+        glDrawArrays(GL_TRIANGLES, 0, FWallFirst[WallCount - 1] + FWallCount[WallCount - 1]);
+    }
+    EndLines();
+    if (passes.seeThrough)
+        DrawSeeThrough(*FMarkerVao, FMarkerInst, FCubeVertices, QVector3D(), QVector3D(1, 1, 1), TColor{}, 0.5f,
+                       0.25f);
+}
+
 bool TScene::event(QEvent *event)
 {
+    switch (event->type()) { // the base class makes the context current for these
+    case QEvent::Paint:
+    case QEvent::Resize:
+    case QEvent::WindowChangeInternal:
+    case QEvent::ScreenChangeInternal:
+        FinishPreparing();
+        break;
+    default:
+        break;
+    }
     // The base class sets up and paints when it is shown or resized, which
     // happens once before the window is mapped. Compiling the programs and
-    // drawing the box there only delays the window; that frame is not shown
-    // and is drawn again at the window's final size once it is exposed.
+    // drawing the box there would only delay the window; that frame is not
+    // shown and is drawn again at the window's final size once it is exposed.
+    // The programs are made meanwhile on another thread, which the events
+    // that use the context wait for.
     const QWindow *shownIn = window()->windowHandle();
     if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && shownIn && !shownIn->isExposed()) {
         FBeforeMap = true;
         const bool done = QOpenGLWidget::event(event);
         FBeforeMap = false;
+        StartPreparing();
         return done;
     }
     return QOpenGLWidget::event(event);
@@ -761,8 +883,10 @@ void TScene::paintGL()
         update(); // the real frame, once exposed
         return;
     }
-    if (!FLit)
+    if (!FLit) {
         CreateResources();
+        FCubesDirty = true;
+    }
     FollowHintMark(); // the mark moves with the camera and the window's size
     ++FFramesDrawn;
     const QSize full = DeviceSize();

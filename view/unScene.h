@@ -33,9 +33,11 @@
 #include <optional>
 #include <utility>
 
+class QOffscreenSurface;
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
+class QThread;
 
 namespace game {
 class TTimer;
@@ -195,6 +197,17 @@ protected:
 
 private:
     void CreateResources();
+    // The programs, and the driver's code for each pass of a frame, made on a
+    // thread of their own while the window is mapped; taken back before the
+    // widget's context is used here again.
+    void StartPreparing();
+    void FinishPreparing();
+    struct TWarmUp {
+        QMatrix4x4 viewProj;
+        QSize size;
+        bool cubes = false, symbols = false, seeThrough = false;
+    };
+    void WarmUp(const TWarmUp &passes);
     void Cleanup();
     void BindSymbolAtlas();
     // Float attributes of the bound buffer, per vertex (divisor 0) or per instance (1).
@@ -209,6 +222,10 @@ private:
     void ClearToBackground();
     void DrawScene();
     void ScaleUp(QSize to);
+    // The states of the frame's passes: cubes, wall lines, see-through marks.
+    void BeginOpaque();
+    void BeginLines();
+    void EndLines();
     void DrawWalls(const QMatrix4x4 &viewProj, const GLint viewport[4]);
     void UploadCubeInstances();
     // What changed between the board shown and the board now, as motion.
@@ -221,7 +238,7 @@ private:
     // One translucent instance: depth-tested at its opacity, then fainter
     // where something stands in front of it, so it is never lost behind stacks.
     void DrawSeeThrough(QOpenGLVertexArrayObject &vao, QOpenGLBuffer &inst, int vertices, const QVector3D &pos,
-                        const QVector3D &scale, game::TColor color, float alpha);
+                        const QVector3D &scale, game::TColor color, float alpha, float hiddenAlpha);
 
     std::optional<game::TCellRef> PickedCell(QPoint pos) const;
 
@@ -261,6 +278,8 @@ private:
     // Set while the base class sets up and paints before the window is on
     // the screen (see event()).
     bool FBeforeMap = false;
+    std::unique_ptr<QThread> FPreparing;
+    std::unique_ptr<QOffscreenSurface> FPrepSurface;
     int FDropGlideMs = DropGlideMs;
 
     // GL objects, alive between initializeGL and Cleanup.

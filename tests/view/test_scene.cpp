@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -655,6 +656,63 @@ TEST_F(SceneTest, ThemeRecoloursTheWindowAtOnceAndClassicComesBackPixelForPixel)
             EXPECT_TRUE(Frame().save(QDir(folder).filePath(
                 QStringLiteral("scene-theme-%1.png").arg(QString::fromLatin1(theme->Key.data(), theme->Key.size())))));
         }
+}
+
+// The viewer makes its programs on a thread of its own while the window is
+// mapped; these start from a viewer not yet shown.
+class SceneStart : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        board.Attach(scene);
+        scene.resize(640, 480);
+    }
+    QImage Shown() const { return scene.screen()->grabWindow(scene.winId()).toImage(); }
+};
+
+TEST_F(SceneStart, CubesOnTheBoardBeforeTheWindowShowsAreInItsFirstFrames)
+{
+    // A game opened at start-up: the board is filled before the window shows.
+    const TCellRef cells[] = {{1, 1, 6}, {3, 3, 3}, {6, 2, 5}};
+    const TColor colours[] = {clRed, clYellow, clBlue};
+    for (std::size_t i = 0; i < std::size(cells); ++i)
+        Put(cells[i].X, cells[i].Y, cells[i].Z, colours[i]);
+    scene.ShowBoard();
+    scene.SetSymbols(true);
+    scene.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
+    // What the X server shows, with no frame asked for, is the scene's own
+    // frame: the cubes where they stand and nothing from the preparing.
+    const QImage frame = Frame().convertToFormat(QImage::Format_RGB32);
+    QImage shown;
+    EXPECT_TRUE(WaitFor([&] {
+        shown = Shown().convertToFormat(QImage::Format_RGB32);
+        return shown.size() == frame.size() && shown == frame;
+    })) << "the window shows another frame than the scene's";
+    const QColor background = ToQColor(ClassicTheme.Background);
+    for (const TCellRef &c : cells)
+        EXPECT_NE(shown.pixelColor(Pixel(CellPoint(c.X, c.Y, c.Z))), background)
+            << "no cube at " << c.X << "," << c.Y << "," << c.Z;
+    scene.SetSymbols(false);
+    const QImage plain = Frame();
+    for (std::size_t i = 0; i < std::size(cells); ++i)
+        ExpectLitCube(plain, Pixel(CellPoint(cells[i].X, cells[i].Y, cells[i].Z)), colours[i]);
+}
+
+TEST_F(SceneStart, AWindowClosedOrHiddenBeforeItsFirstFrameLetsTheViewerGo)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto early = std::make_unique<TScene>(game, moves);
+        early->resize(320, 240);
+        early->show();
+    } // destroyed while its programs may still be in the making
+    scene.show();
+    scene.hide();
+    scene.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene));
+    EXPECT_TRUE(WaitFor([&] { return scene.FramesDrawn() > 0; }));
+    const QColor floor = At(Frame(), scene.Project(QVector3D(0, -1, 0)));
+    EXPECT_NEAR(floor.blue(), 242, 3) << "the floor's lines are drawn";
 }
 
 // Motion draws between the states the model reaches. The timers here are slowed
