@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <exception>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using app::Answer;
 using app::ArgumentList;
 using app::ReadCommandLine;
@@ -29,6 +33,12 @@ using view::TScene;
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // One heap for every thread: the driver's threads and the viewer's
+    // preparing one allocate briefly at start-up, and a heap of their own each
+    // would keep those pages on top of the window thread's peak.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Read before the application exists, which needs a display: the help,
     // the version and a wrong option do not.
     if (const TCommandLine early = ReadCommandLine(ArgumentList(argc, argv), TQtOptions::Pending); early.exitStatus)
